@@ -1,0 +1,44 @@
+// The emulated display adapter: all of the PC's video state in one record.
+// The BIOS video service, the console and the terminal view read and write
+// only this state.
+#pragma once
+
+#include <cstdint>
+
+enum class AdapterKind : std::uint8_t { Mda, Cga, Ega, Vga };
+
+struct VideoAdapter {
+  AdapterKind Kind = AdapterKind::Vga;
+  bool ColourDisplay = true;
+  std::uint8_t Mode = 3;
+  std::uint8_t Columns = 80;
+  std::uint8_t Rows = 25;
+  // The size that modes 2, 3 and 7 take when set (the terminal's size).
+  std::uint8_t ModeColumns = 80;
+  std::uint8_t ModeRows = 25;
+  std::uint8_t ActivePage = 0;
+  std::uint8_t CursorColumn[8] = {};  // 0-based, per page
+  std::uint8_t CursorRow[8] = {};
+  std::uint16_t CursorType = 0x0607;  // start line (bit 5: cursor off) << 8 | end line
+  // Video memory for segments 0xB000 to 0xBFFF: byte (segment - 0xB000) * 16 + offset.
+  std::uint8_t Memory[0x10000] = {};
+};
+
+extern VideoAdapter Adapter;
+
+// Puts the adapter in its power-on state: the given kind, display, mode and
+// size, page 0 active, every cell of every page blank (0x20 in 0x07), every
+// cursor at the top-left cell, cursor type 0x0607. Tests call it before start-up.
+void ResetAdapter(AdapterKind kind = AdapterKind::Vga, bool colourDisplay = true,
+                  std::uint8_t mode = 3, std::uint8_t columns = 80, std::uint8_t rows = 25);
+
+// The segment of a page's cells for the current mode and size (0xB000 or
+// 0xB800 based), and the byte offset of a cell (0-based column and row).
+std::uint16_t PageSegment(std::uint8_t page);
+std::uint32_t CellAddress(std::uint8_t page, std::uint8_t column, std::uint8_t row);
+
+// Direct access to video memory by real-mode segment and offset.
+std::uint8_t ReadVideoByte(std::uint16_t segment, std::uint16_t offset);
+void WriteVideoByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
+std::uint16_t ReadVideoWord(std::uint16_t segment, std::uint16_t offset);  // character | attribute << 8
+void WriteVideoWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t cell);

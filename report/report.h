@@ -1,0 +1,63 @@
+// The report generator: the driver's shared state and its stages, each a
+// procedure without arguments that either completes or ends the program.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/record_file.h"
+#include "platform/short_string.h"
+#include "vevede/vevede.h"
+
+struct ProgramConfig {
+  ShortString<255> HeaderTitle1;
+  ShortString<255> BbsDirectory;
+  ShortString<255> DisplayFileName;
+  std::int16_t DaysWindow = 0;
+  ShortString<255> CallerFieldChoice;
+  ShortString<255> OriginFieldChoice;
+  ShortString<255> HeaderTitle2;
+};
+
+struct ColourSet {
+  ShortString<255> CallerColour;
+  ShortString<255> OriginColour;
+  ShortString<255> DateColour;
+  ShortString<255> FromLabelColour;
+  ShortString<255> FirstCalledLabelColour;
+  ShortString<255> OnLabelColour;
+  ShortString<255> SummaryColour;
+};
+
+extern ProgramConfig Config;
+extern ColourSet Colours;
+// Wide on purpose: a database of more than 32,767 records is read to its end.
+extern std::int64_t NewCallerCount;
+extern std::int64_t RecordNumber;
+extern ShortString<255> UserFilePath;
+extern RecordFile UserFile;
+extern ShortString<255> ProgressText;
+extern WindowDef StatusWindow;
+
+// The fixed file names, in the current directory.
+inline constexpr const char* ConfigFileName = "GREET.CFG";
+inline constexpr const char* ColourFileName = "COLORS.CFG";
+inline constexpr const char* NewCallerListName = "QMDATA.DAT";
+inline constexpr const char* UserFileSuffix = "DATA\\ALLUSERS.DAT";
+inline constexpr std::uint32_t UserRecordSize = 733;
+
+// Runs the driver's steps, from the status window to EndRun.
+void RunDriver();
+// Attribute 0x07, then exit code 0 through the exit chain.
+[[noreturn]] void EndRun();
+// A progress line: text centred to width at column 2, row `row` of the console window.
+void ShowProgress(int row, const ShortString<255>& text, std::uint8_t width);
+
+void PrepareStatusWindow();
+void OpenStatusWindow();
+void ReadConfiguration();
+void ReadColours();
+void ScanUsers();
+void WriteDisplayFile();
+
+// "MM/DD/YY" and four spaces.
+ShortString<255> FormatDayText(std::uint16_t day);
