@@ -99,13 +99,27 @@ void InitScreen();
 bool IsColorMode();
 std::uint8_t ActivePage();
 std::uint16_t VideoSegment();
+// Two bytes per cell of the rectangle, in 16 bits.
 std::uint16_t SaveBufferSize(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2);
+// The same without the 16-bit wrap (0 for an empty rectangle): the size that
+// save buffers are allocated with.
+std::uint32_t SaveBufferBytes(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2);
+// 1-based screen rectangles; direct video memory when the console writes
+// directly without waiting for retrace, else the BIOS cell by cell (the
+// cursor ends where it was).
 void SaveScreenRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
                     std::uint8_t* buffer);
 void RestoreScreenRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
                        const std::uint8_t* buffer);
-void PutBorderChar(std::uint8_t ch, std::uint16_t count, int x, int y, std::uint8_t attr);
+// Moves the console cursor to (x, y) of the console window, then writes count
+// copies of ch in attr on the page through the BIOS; the cursor stays.
+void PutBorderChar(std::uint8_t ch, std::uint16_t count, int x, int y, std::uint8_t attr,
+                   std::uint8_t page);
+// The border and both titles of def inside the current console window; leaves
+// the text attribute at BottomTitleAttr.
 void DrawBorder(const WindowDef& def);
+// Clears a screen rectangle with attr; the console's window, cursor and
+// attribute stay as they were.
 void ClearRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
                std::uint8_t attr);
 std::uint8_t DetectDisplay();

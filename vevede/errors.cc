@@ -1,0 +1,64 @@
+// The window manager's error state, its messages and the report that the
+// exit handler prints when an error ended the program.
+#include "platform/console.h"
+#include "platform/runtime.h"
+#include "util/strings.h"
+#include "vevede/vevede.h"
+
+std::uint8_t LastError = ErrNone;
+ShortString<80> ErrorOperation;
+const std::uint16_t AbortExitCode = 0;
+bool ErrorAborted = false;
+
+namespace {
+
+// Codes 3, 6, 7 and 17 to 24 belong to operations this program does not have;
+// their messages are kept so that every code reads the same everywhere.
+const char* const kMessages[25] = {
+    "Successful",
+    "Invalid co-ordinates",
+    "Invalid border co-ordinates",
+    "Invalid direction",
+    "Window is open",
+    "Window not open",
+    "Window is hidden",
+    "Window not hidden",
+    "Illegal window zero operation",
+    "Window already defined",
+    "Undefined window",
+    "Cannot return to previous window",
+    "Undefined error",
+    "Undefined error",
+    "Undefined error",
+    "Undefined error",
+    "Out of memory",
+    "Cannot access help file",
+    "Help system already initialized",
+    "Help file not found",
+    "Invalid format in help file",
+    "Invalid format for help index",
+    "Help record invalid",
+    "Help context stack overflow",
+    "Help context stack empty",
+};
+
+}  // namespace
+
+void RaiseError(std::uint8_t code) {
+  LastError = code;
+  ErrorAborted = true;
+  Halt(AbortExitCode);
+}
+
+ShortString<80> ErrorMessage(std::uint8_t code) {
+  return code < 25 ? kMessages[code] : "Undefined error";
+}
+
+void WriteErrorReport() {
+  TextAttribute = 0x07;
+  ConsoleLineEnd();
+  ConsoleWrite(("VEVEDE unit run-time error " + HexDigits(LastError, 2)).View());
+  ConsoleLineEnd();
+  ConsoleWrite((ErrorMessage(LastError) + " in " + ErrorOperation).View());
+  ConsoleLineEnd();
+}

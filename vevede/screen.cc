@@ -1,0 +1,96 @@
+// The screen's size, its video memory address and the display adapter,
+// measured once at the window manager's start-up.
+#include "platform/console.h"
+#include "vevede/video_calls.h"
+#include "vevede/vevede.h"
+
+std::uint8_t ScreenWidth = 0;
+std::uint8_t ScreenHeight = 0;
+std::uint8_t EightLineCursor = 0;
+std::uint16_t NormalCursorShape = 0;
+std::uint16_t BlockCursorShape = 0;
+std::uint16_t StartCursorShape = 0;
+std::uint8_t StartCursorHidden = 0;
+
+namespace {
+
+std::uint16_t ScreenSegment = 0;
+
+std::uint16_t ComputeVideoSegment() {
+  std::uint16_t page = ActivePage();
+  // A 40-column page takes 2,048 bytes, an 80-column page 4,096.
+  std::uint16_t segment = ScreenWidth == 40 ? 0xB000 + page * 0x80 : 0xB000 + page * 0x100;
+  if (IsColorMode()) segment += 0x800;
+  return segment;
+}
+
+}  // namespace
+
+void ReadVideoMode(std::uint8_t& mode, std::uint8_t& page) {
+  Registers r{};
+  r.AH = 0x0F;
+  VideoInterrupt(r);
+  mode = r.AL;
+  page = r.BH;
+}
+
+Registers ReadCursor(std::uint8_t page) {
+  Registers r{};
+  r.AH = 0x03;
+  r.BH = page;
+  VideoInterrupt(r);
+  return r;
+}
+
+bool IsColorMode() {
+  std::uint8_t mode, page;
+  ReadVideoMode(mode, page);
+  return mode != 7;
+}
+
+std::uint8_t ActivePage() {
+  std::uint8_t mode, page;
+  ReadVideoMode(mode, page);
+  return page;
+}
+
+std::uint16_t VideoSegment() { return ScreenSegment; }
+
+std::uint8_t DetectDisplay() {
+  Registers r{};
+  r.AX = 0x1A00;
+  VideoInterrupt(r);
+  if (r.AL == 0x1A) {
+    if (r.BL == 7 || r.BL == 8) {
+      // Lets a VGA take cursor shapes in 8-line cell units whatever its font.
+      Registers e{};
+      e.AX = 0x1200;
+      e.BL = 0x34;
+      VideoInterrupt(e);
+      return DisplayVga;
+    }
+    if (r.BL == 4 || r.BL == 5) return DisplayEga;
+  }
+  r = Registers{};
+  r.AH = 0x12;
+  r.BX = 0xFF10;
+  VideoInterrupt(r);
+  return r.BH == 0 || r.BH == 1 ? DisplayEga : DisplayOther;
+}
+
+void InitScreen() {
+  int x1, y1, x2, y2;
+  GetConsoleWindow(x1, y1, x2, y2);
+  ScreenWidth = static_cast<std::uint8_t>(x2);
+  ScreenHeight = static_cast<std::uint8_t>(y2);
+  ScreenSegment = ComputeVideoSegment();
+  switch (DetectDisplay()) {
+    case DisplayVga: EightLineCursor = 1; break;
+    case DisplayEga: EightLineCursor = 0; break;
+    default: EightLineCursor = IsColorMode() ? 1 : 0; break;
+  }
+  NormalCursorShape = EightLineCursor ? 0x0607 : 0x0B0C;
+  BlockCursorShape = EightLineCursor ? 0x0107 : 0x010C;
+  StartCursorShape = GetCursorShape();
+  StartCursorHidden = GetCursorHidden();
+}

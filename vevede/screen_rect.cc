@@ -1,0 +1,108 @@
+// Saving and restoring rectangles of screen cells, and clearing one. A saved
+// rectangle is its cells row by row from the top-left, two bytes each,
+// character then attribute, whichever way it was saved, so a buffer saved
+// one way can be put back the other.
+#include "platform/console.h"
+#include "platform/video_adapter.h"
+#include "vevede/video_calls.h"
+#include "vevede/vevede.h"
+
+namespace {
+
+// Straight into video memory unless the console avoids it, or waits for
+// retrace to avoid snow; then the BIOS, cell by cell.
+bool DirectWay() { return ConsoleDirectVideo && !ConsoleRetraceWait; }
+
+std::uint16_t CellOffset(int x, int y) {
+  return static_cast<std::uint16_t>(((y - 1) * ScreenWidth + (x - 1)) * 2);
+}
+
+void SetBiosCursor(std::uint8_t page, std::uint8_t row, std::uint8_t column) {
+  Registers r{};
+  r.AH = 0x02;
+  r.BH = page;
+  r.DH = row;
+  r.DL = column;
+  VideoInterrupt(r);
+}
+
+}  // namespace
+
+std::uint32_t SaveBufferBytes(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2) {
+  if (x2 < x1 || y2 < y1) return 0;
+  return static_cast<std::uint32_t>(x2 - x1 + 1) * static_cast<std::uint32_t>(y2 - y1 + 1) * 2;
+}
+
+std::uint16_t SaveBufferSize(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2) {
+  return static_cast<std::uint16_t>((x2 - x1 + 1) * (y2 - y1 + 1) * 2);
+}
+
+void SaveScreenRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
+                    std::uint8_t* buffer) {
+  if (DirectWay()) {
+    std::uint16_t segment = VideoSegment();
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) {
+        std::uint16_t cell = ReadVideoWord(segment, CellOffset(x, y));
+        *buffer++ = static_cast<std::uint8_t>(cell & 0xFF);
+        *buffer++ = static_cast<std::uint8_t>(cell >> 8);
+      }
+    return;
+  }
+  std::uint8_t page = ActivePage();
+  Registers kept = ReadCursor(page);
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) {
+      SetBiosCursor(page, static_cast<std::uint8_t>(y - 1), static_cast<std::uint8_t>(x - 1));
+      Registers r{};
+      r.AH = 0x08;
+      r.BH = page;
+      VideoInterrupt(r);
+      *buffer++ = r.AL;
+      *buffer++ = r.AH;
+    }
+  SetBiosCursor(page, kept.DH, kept.DL);
+}
+
+void RestoreScreenRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
+                       const std::uint8_t* buffer) {
+  if (DirectWay()) {
+    std::uint16_t segment = VideoSegment();
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) {
+        std::uint16_t cell = static_cast<std::uint16_t>(buffer[0] | buffer[1] << 8);
+        buffer += 2;
+        WriteVideoWord(segment, CellOffset(x, y), cell);
+      }
+    return;
+  }
+  std::uint8_t page = ActivePage();
+  Registers kept = ReadCursor(page);
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) {
+      SetBiosCursor(page, static_cast<std::uint8_t>(y - 1), static_cast<std::uint8_t>(x - 1));
+      Registers r{};
+      r.AH = 0x09;
+      r.AL = buffer[0];
+      r.BL = buffer[1];
+      r.BH = page;
+      r.CX = 1;
+      VideoInterrupt(r);
+      buffer += 2;
+    }
+  SetBiosCursor(page, kept.DH, kept.DL);
+}
+
+void ClearRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
+               std::uint8_t attr) {
+  std::uint8_t keptAttr = TextAttribute;
+  int column = CursorColumn(), row = CursorRow();
+  int wx1, wy1, wx2, wy2;
+  GetConsoleWindow(wx1, wy1, wx2, wy2);
+  SetConsoleWindow(x1, y1, x2, y2);
+  TextAttribute = attr;
+  ClearConsoleWindow();
+  SetConsoleWindow(wx1, wy1, wx2, wy2);
+  MoveCursor(column, row);
+  TextAttribute = keptAttr;
+}

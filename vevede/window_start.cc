@@ -1,0 +1,55 @@
+// The window manager's start-up, and its exit handler, which runs at every
+// end of the program.
+#include "platform/console.h"
+#include "platform/runtime.h"
+#include "vevede/vevede.h"
+#include "vevede/window_slots.h"
+
+namespace {
+
+ExitProcedure PreviousExitHandler = nullptr;
+
+}  // namespace
+
+// The handler joins the chain before InitWindows so that an error raised
+// during start-up is reported too.
+void StartWindowManager() {
+  PreviousExitHandler = ExitHandler;
+  ExitHandler = WindowExitHandler;
+  InitWindows();
+}
+
+void InitWindows() {
+  ErrorOperation = "initialization code";
+  LastError = ErrNone;
+  InitScreen();
+  for (int n = 1; n < 256; ++n) WindowTable[n] = nullptr;
+  WindowDef whole;
+  whole.X1 = 1;
+  whole.Y1 = 1;
+  whole.X2 = ScreenWidth;
+  whole.Y2 = ScreenHeight;
+  whole.Attr = TextAttribute;
+  whole.CursorHidden = 0;
+  whole.CursorShape = CursorKeep;
+  whole.Flags = 0;
+  WindowSlot* slot = NewSlot(whole);
+  slot->State = StateOpen;
+  WindowTable[0] = slot;
+  ClearConsoleWindow();
+  CurrentWindow = 0;
+}
+
+// Open windows stay as they are on the screen: nothing saved is put back.
+void FreeAllWindows() {
+  for (int n = 0; n < 256; ++n) ReleaseSlot(static_cast<std::uint8_t>(n));
+}
+
+void WindowExitHandler() {
+  ExitHandler = PreviousExitHandler;
+  FreeAllWindows();
+  SetConsoleWindow(1, 1, ScreenWidth, ScreenHeight);
+  MoveCursor(1, ScreenHeight);
+  RestoreStartCursor();
+  if (ErrorAborted) WriteErrorReport();
+}

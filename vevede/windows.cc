@@ -1,0 +1,160 @@
+// The table of windows and the operations on it. Every operation names
+// itself in ErrorOperation and clears LastError first; a failed check raises
+// its code, which ends the program with what the steps before it did done.
+#include <new>
+
+#include "platform/console.h"
+#include "platform/heap.h"
+#include "vevede/vevede.h"
+#include "vevede/window_slots.h"
+
+WindowSlot* WindowTable[256] = {};
+std::uint8_t CurrentWindow = 0;
+
+namespace {
+
+void BeginOperation(const char* name) {
+  ErrorOperation = name;
+  LastError = ErrNone;
+}
+
+WindowSlot& DefinedSlot(std::uint8_t n) {
+  if (WindowTable[n] == nullptr) RaiseError(ErrUndefinedWindow);
+  return *WindowTable[n];
+}
+
+// What the current window leaves behind when another one becomes current.
+void SaveConsoleState() {
+  WindowSlot& current = *WindowTable[CurrentWindow];
+  current.SavedX = static_cast<std::uint8_t>(CursorColumn());
+  current.SavedY = static_cast<std::uint8_t>(CursorRow());
+  current.SavedCursorHidden = GetCursorHidden();
+  current.SavedCursorShape = GetCursorShape();
+  current.SavedAttr = TextAttribute;
+}
+
+void SetTextArea(const WindowDef& def) {
+  int x1, y1, x2, y2;
+  TextArea(def, x1, y1, x2, y2);
+  SetConsoleWindow(x1, y1, x2, y2);
+}
+
+std::uint32_t BufferBytes(const WindowDef& d) { return SaveBufferBytes(d.X1, d.Y1, d.X2, d.Y2); }
+
+}  // namespace
+
+void ReleaseSaveBuffer(WindowSlot& slot) {
+  if (slot.SaveBuffer == nullptr) return;
+  HeapRelease(slot.SaveBuffer, BufferBytes(slot.Def));
+  slot.SaveBuffer = nullptr;
+}
+
+void ReleaseSlot(std::uint8_t n) {
+  WindowSlot* slot = WindowTable[n];
+  if (slot == nullptr) return;
+  ReleaseSaveBuffer(*slot);
+  slot->~WindowSlot();
+  HeapRelease(slot, sizeof(WindowSlot));
+  WindowTable[n] = nullptr;
+}
+
+WindowSlot* NewSlot(const WindowDef& def) {
+  void* block = HeapGet(sizeof(WindowSlot));
+  if (block == nullptr) RaiseError(ErrOutOfMemory);
+  WindowSlot* slot = new (block) WindowSlot;
+  slot->Def = def;
+  slot->SaveBuffer = nullptr;
+  slot->State = 0;
+  return slot;
+}
+
+void DefineWindow(std::uint8_t n, const WindowDef& def) {
+  WindowDef copy = def;
+  BeginOperation("DefineWindow");
+  if (n == 0) RaiseError(ErrWindowZero);
+  if (WindowTable[n] != nullptr) RaiseError(ErrAlreadyDefined);
+  if (copy.X1 < 1 || copy.Y1 < 1 || copy.X2 > ScreenWidth || copy.Y2 > ScreenHeight ||
+      copy.X2 < copy.X1 || copy.Y2 < copy.Y1)
+    RaiseError(ErrBadCoords);
+  // A bordered window needs three columns and three rows.
+  if ((copy.Flags & HasBorder) && (copy.X2 - copy.X1 < 2 || copy.Y2 - copy.Y1 < 2))
+    RaiseError(ErrBadBorderCoords);
+  WindowTable[n] = NewSlot(copy);
+}
+
+void PurgeWindow(std::uint8_t n) {
+  BeginOperation("PurgeWindow");
+  if (n == 0) RaiseError(ErrWindowZero);
+  WindowSlot& slot = DefinedSlot(n);
+  if (slot.State & StateOpen) RaiseError(ErrWindowOpen);
+  ReleaseSlot(n);
+}
+
+void OpenWindow(std::uint8_t n) {
+  BeginOperation("OpenWindow");
+  if (n == 0) RaiseError(ErrWindowZero);
+  WindowSlot& slot = DefinedSlot(n);
+  if (slot.State & StateOpen) RaiseError(ErrWindowOpen);
+  const WindowDef& d = slot.Def;
+  SaveConsoleState();
+  if (d.Flags & SaveUnder) {
+    void* buffer = HeapGet(BufferBytes(d));
+    if (buffer == nullptr) RaiseError(ErrOutOfMemory);
+    slot.SaveBuffer = static_cast<std::uint8_t*>(buffer);
+    SaveScreenRect(d.X1, d.Y1, d.X2, d.Y2, slot.SaveBuffer);
+  }
+  SetConsoleWindow(d.X1, d.Y1, d.X2, d.Y2);
+  TextAttribute = d.Attr;
+  SetCursorShape(d.CursorShape);
+  SetCursorHidden(d.CursorHidden);
+  if (d.Flags & ClearOnOpen) ClearConsoleWindow();
+  if (d.Flags & HasBorder) {
+    DrawBorder(d);
+    if (!(d.Flags & BorderInClient)) SetConsoleWindow(d.X1 + 1, d.Y1 + 1, d.X2 - 1, d.Y2 - 1);
+    TextAttribute = d.Attr;
+  }
+  slot.PrevWindow = CurrentWindow;
+  slot.State = StateOpen;
+  MoveCursor(1, 1);
+  CurrentWindow = n;
+}
+
+void SelectWindow(std::uint8_t n) {
+  BeginOperation("SelectWindow");
+  WindowSlot& slot = DefinedSlot(n);
+  if (!(slot.State & StateOpen)) RaiseError(ErrWindowNotOpen);
+  SaveConsoleState();
+  SetTextArea(slot.Def);
+  TextAttribute = slot.SavedAttr;
+  SetCursorHidden(slot.SavedCursorHidden);
+  SetCursorShape(slot.SavedCursorShape);
+  MoveCursor(slot.SavedX, slot.SavedY);
+  CurrentWindow = n;
+}
+
+// Closing ignores overlaps: the saved cells go back over whatever window
+// now lies above them.
+void CloseWindow(std::uint8_t n) {
+  BeginOperation("CloseWindow");
+  if (n == 0) RaiseError(ErrWindowZero);
+  WindowSlot& slot = DefinedSlot(n);
+  if (!(slot.State & StateOpen)) RaiseError(ErrWindowNotOpen);
+  if (n == CurrentWindow) {
+    if (WindowStatus(slot.PrevWindow) != StatusOpen) RaiseError(ErrNoPrevious);
+    SelectWindow(slot.PrevWindow);
+  }
+  const WindowDef& d = slot.Def;
+  if (d.Flags & ClearOnClose) ClearRect(d.X1, d.Y1, d.X2, d.Y2, d.Attr);
+  if (slot.SaveBuffer != nullptr) {
+    RestoreScreenRect(d.X1, d.Y1, d.X2, d.Y2, slot.SaveBuffer);
+    ReleaseSaveBuffer(slot);
+  }
+  slot.State = 0;
+}
+
+std::uint8_t WindowStatus(std::uint8_t n) {
+  LastError = ErrNone;
+  if (n == CurrentWindow) return StatusCurrent;
+  if (WindowTable[n] == nullptr) return StatusUndefined;
+  return (WindowTable[n]->State & StateOpen) ? StatusOpen : StatusClosed;
+}
