@@ -6,6 +6,8 @@
 
 #include "platform/record_file.h"
 #include "platform/short_string.h"
+#include "platform/text_file.h"
+#include "report/user_record.h"
 #include "vevede/vevede.h"
 
 struct ProgramConfig {
@@ -36,6 +38,8 @@ extern std::int64_t RecordNumber;
 extern ShortString<255> UserFilePath;
 extern RecordFile UserFile;
 extern ShortString<255> ProgressText;
+// QMDATA.DAT: the scan binds, writes and closes it; the display file writer reads it back.
+extern TextFile NewCallerList;
 extern WindowDef StatusWindow;
 
 // The fixed file names, in the current directory.
@@ -43,7 +47,7 @@ inline constexpr const char* ConfigFileName = "GREET.CFG";
 inline constexpr const char* ColourFileName = "COLORS.CFG";
 inline constexpr const char* NewCallerListName = "QMDATA.DAT";
 inline constexpr const char* UserFileSuffix = "DATA\\ALLUSERS.DAT";
-inline constexpr std::uint32_t UserRecordSize = 733;
+inline constexpr std::uint32_t UserRecordSize = UserRecordBytes;
 
 // Runs the driver's steps, from the status window to EndRun.
 void RunDriver();
@@ -51,6 +55,9 @@ void RunDriver();
 [[noreturn]] void EndRun();
 // A progress line: text centred to width at column 2, row `row` of the console window.
 void ShowProgress(int row, const ShortString<255>& text, std::uint8_t width);
+// The existence test of GREET.CFG and COLORS.CFG: opens f for reading and
+// closes it again; any failure gives false and is not a run-time error.
+bool TextFileOpens(TextFile& f);
 
 void PrepareStatusWindow();
 void OpenStatusWindow();

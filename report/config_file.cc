@@ -1,0 +1,67 @@
+// GREET.CFG: nine lines whose meaning is their position, written by the
+// companion configuration program and only read here.
+#include "platform/console.h"
+#include "platform/runtime.h"
+#include "report/report.h"
+#include "util/strings.h"
+
+static TextFile ConfigText;
+
+[[noreturn]] static void ReportMissingConfiguration() {
+  ClearConsoleWindow();
+  MoveCursor(1, 5);
+  SetTextColour(12);
+  ConsoleWrite("GREET.CFG not found in current directory!");
+  ConsoleLineEnd();
+  ConsoleLineEnd();
+  SetTextColour(11);
+  // 58 characters in a 56-column window: the console wraps the last two.
+  ConsoleWrite("Please run VOVERUDA.EXE to create the GREET.CFG file first");
+  ConsoleLineEnd();
+  FlushConsole();
+  Pause(4000);
+  EndRun();
+}
+
+// One line (at most 255 characters), then the rest of it and its line end.
+static Text ReadConfigLine() {
+  Text line;
+  ReadText(ConfigText, line);
+  CheckFileResult();
+  SkipLine(ConfigText);
+  CheckFileResult();
+  return line;
+}
+
+static std::int16_t ReadConfigNumber() {
+  std::int32_t value = ReadInteger(ConfigText);
+  CheckFileResult();
+  SkipLine(ConfigText);
+  CheckFileResult();
+  // Only the low 16 bits are kept: 70000 reads as 4464.
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
+void ReadConfiguration() {
+  ShowProgress(3, "Reading Configuration", 54);
+  AssignText(ConfigText, ConfigFileName);
+  if (!TextFileOpens(ConfigText)) ReportMissingConfiguration();
+  ResetText(ConfigText);
+  CheckFileResult();
+
+  ReadConfigLine();  // line 1: not used
+  Config.HeaderTitle1 = TrimRight(ReadConfigLine());
+  ReadConfigLine();  // line 3: not used
+  Config.BbsDirectory = TrimRight(UpperText(ReadConfigLine()));
+  if (Config.BbsDirectory.Empty() ||
+      Config.BbsDirectory.At(Config.BbsDirectory.Size() - 1) != '\\')
+    Config.BbsDirectory.Append("\\");
+  Config.DisplayFileName = TrimRight(UpperText(ReadConfigLine()));
+  Config.DaysWindow = ReadConfigNumber();
+  Config.CallerFieldChoice = TrimRight(ReadConfigLine());
+  Config.OriginFieldChoice = TrimRight(ReadConfigLine());
+  Config.HeaderTitle2 = CenterText(TrimRight(ReadConfigLine()), 73);
+
+  CloseText(ConfigText);
+  CheckFileResult();
+}

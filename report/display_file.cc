@@ -1,0 +1,93 @@
+// The display file: a boxed header, the new-caller list copied from
+// QMDATA.DAT, a boxed footer with the credit line, and a pause directive.
+// Box characters are single CP437 bytes; the "@XX@" codes are the BBS's
+// colour mark-up (background digit, then foreground digit).
+#include <string>
+
+#include "platform/dos_errors.h"
+#include "platform/dos_files.h"
+#include "platform/runtime.h"
+#include "report/report.h"
+#include "util/strings.h"
+
+static TextFile DisplayFile;
+static ShortString<255> CopiedLine;
+
+static const std::string BoxTop = " @10@\xDA" + std::string(73, '\xC4') + "@19@\xB7@0F@";
+static const std::string BoxBottom = " @10@\xD4@19@" + std::string(73, '\xCD') + "\xBC@0F@";
+static constexpr std::string_view BoxLeft = " @10@\xB3";
+static constexpr std::string_view BoxRight = "@19@\xBA@0F@";
+static constexpr std::string_view CreditLine =
+    " @10@\xB3@1A@       Greeter Ver 1.01 - "
+    "@1D@By Quillmere Systems (555) 010-0100/0199       @19@\xBA@0F@";
+
+static void WriteWholeLine(std::string_view text) {
+  WriteText(DisplayFile, text);
+  WriteLineEnd(DisplayFile);
+  CheckFileResult();
+}
+
+static void WriteTitleLine(std::string_view colour, const ShortString<255>& title) {
+  WriteText(DisplayFile, BoxLeft);
+  WriteText(DisplayFile, colour);
+  WriteText(DisplayFile, title);
+  WriteText(DisplayFile, BoxRight);
+  WriteLineEnd(DisplayFile);
+  CheckFileResult();
+}
+
+// Creating the display file over QMDATA.DAT or the user database would
+// destroy what it is made from, whatever spelling, case or link names them:
+// such a name is refused as the operating system refuses a file it may not
+// write (access denied), before anything is truncated.
+static bool NamesAnInput(std::string_view name) {
+  if (name.empty()) return false;  // standard output
+  FileIdentity target = IdentifyFile(name);
+  if (!target.Exists) return false;
+  return SameFile(target, IdentifyFile(NewCallerListName)) ||
+         SameFile(target, IdentifyFile(UserFilePath.View()));
+}
+
+void WriteDisplayFile() {
+  ShowProgress(6, "Writing " + Config.DisplayFileName, 54);
+  AssignText(DisplayFile, Config.DisplayFileName.View());
+  Config.HeaderTitle1 = CenterText(Config.HeaderTitle1, 73);
+
+  if (NamesAnInput(Config.DisplayFileName.View()))
+    SetFileResult(DosAccessDenied);
+  else
+    RewriteText(DisplayFile);
+  CheckFileResult();
+
+  WriteWholeLine("@07@@CLS@@0F@");
+  WriteWholeLine(BoxTop);
+  WriteTitleLine("@1D@", Config.HeaderTitle1);
+  WriteTitleLine("@1C@", Config.HeaderTitle2);
+  WriteWholeLine(BoxBottom);
+  WriteWholeLine("");
+
+  // One line at a time, whatever the size of the list. A 0x1A byte ends the
+  // copy: it ends a text file.
+  ResetText(NewCallerList);
+  CheckFileResult();
+  for (;;) {
+    bool atEnd = EndOfText(NewCallerList);
+    CheckFileResult();
+    if (atEnd) break;
+    ReadText(NewCallerList, CopiedLine);
+    SkipLine(NewCallerList);
+    CheckFileResult();
+    WriteWholeLine(CopiedLine.View());
+  }
+
+  WriteWholeLine("");
+  WriteWholeLine(BoxTop);
+  WriteWholeLine(CreditLine);
+  WriteWholeLine(BoxBottom);
+  WriteWholeLine("@PAUSE@");
+
+  CloseText(NewCallerList);
+  CheckFileResult();
+  CloseText(DisplayFile);
+  CheckFileResult();
+}

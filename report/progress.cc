@@ -1,0 +1,13 @@
+// Progress lines: one centred line per stage in the console's current window.
+#include "platform/console.h"
+#include "platform/runtime.h"
+#include "report/report.h"
+#include "util/strings.h"
+
+void ShowProgress(int row, const ShortString<255>& text, std::uint8_t width) {
+  ProgressText = CenterText(text, width);
+  MoveCursor(2, row);
+  ConsoleWrite(ProgressText.View());
+  FlushConsole();
+  CheckFileResult();
+}

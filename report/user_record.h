@@ -1,0 +1,41 @@
+// The BBS's user record: 733 bytes, of which this system reads six fields and
+// treats the rest as opaque. Integers are little-endian; a text field is a
+// length byte followed by its characters.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/short_string.h"
+
+inline constexpr int UserRecordBytes = 733;
+
+struct UserRecord {
+  std::uint8_t Bytes[UserRecordBytes];
+};
+
+// Offsets of the length bytes of the text fields, and of the day number.
+inline constexpr int CallerPrimaryOffset = 4;
+inline constexpr int AlternateOriginOffset = 30;
+inline constexpr int OriginFirstOffset = 303;
+inline constexpr int OriginSecondOffset = 334;
+inline constexpr int AlternateCallerOffset = 398;
+inline constexpr int FirstCallDayOffset = 622;
+
+// The two fields declared with a capacity: a larger length byte is cut to it.
+inline constexpr int OriginFirstCapacity = 30;
+inline constexpr int OriginSecondCapacity = 15;
+
+// The text at offset, at most `capacity` characters of its stored length.
+// Every field's 1 + 255 bytes lie inside the record.
+inline ShortString<255> UserText(const UserRecord& r, int offset, int capacity = 255) {
+  int n = r.Bytes[offset];
+  if (n > capacity) n = capacity;
+  return ShortString<255>(
+      std::string_view(reinterpret_cast<const char*>(r.Bytes + offset + 1), n));
+}
+
+inline std::uint16_t FirstCallDay(const UserRecord& r) {
+  return static_cast<std::uint16_t>(r.Bytes[FirstCallDayOffset] |
+                                    r.Bytes[FirstCallDayOffset + 1] << 8);
+}
