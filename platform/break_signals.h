@@ -14,6 +14,10 @@ void CheckBreak();
 // except in a pause).
 void CheckTermination();
 
+// A noted SIGTERM or SIGHUP as CheckTermination, then a noted SIGINT as
+// CheckBreak: what a pause does when it is cut short or ends.
+void ActOnBreak();
+
 // True when a signal is waiting (a pause stops waiting then).
 bool SignalPending();
 

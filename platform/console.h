@@ -42,6 +42,8 @@ int CursorRow();
 void ConsoleWrite(std::string_view text);
 // CR LF.
 void ConsoleLineEnd();
+// ConsoleWrite without the break check (for the break's own "^C").
+void ConsoleWriteUnchecked(std::string_view text);
 // Shows what was written (the terminal view draws what changed).
 void FlushConsole();
 // Waits some milliseconds; a break or a termination signal cuts it short and

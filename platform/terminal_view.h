@@ -15,6 +15,11 @@ extern ViewKind TerminalViewKind;
 // (a terminal: VGA, mode 3 or 1, the terminal's size; otherwise VGA mode 3,
 // 80 x 25), clears the terminal and turns its echo off where that is ours to do.
 void StartTerminalView();
+// The same on any descriptor (tests give a pseudo-terminal or a pipe).
+void StartTerminalViewOn(int fd);
+
+// While above zero, refreshes wait (a text written as a whole draws once).
+extern int TerminalViewHold;
 
 // Draws the cells, colours and cursor that changed since the last refresh.
 void RefreshTerminalView();

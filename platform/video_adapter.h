@@ -32,10 +32,19 @@ extern VideoAdapter Adapter;
 void ResetAdapter(AdapterKind kind = AdapterKind::Vga, bool colourDisplay = true,
                   std::uint8_t mode = 3, std::uint8_t columns = 80, std::uint8_t rows = 25);
 
-// The segment of a page's cells for the current mode and size (0xB000 or
-// 0xB800 based), and the byte offset of a cell (0-based column and row).
+// The segment of a page's cells for the current mode and size: pages of
+// 0x80 paragraphs at 40 columns, else 0x100 (a screen larger than 80 x 25
+// rounds its page up to whole such units), from 0xB800, or 0xB000 in mode 7.
 std::uint16_t PageSegment(std::uint8_t page);
+// The index in Adapter.Memory of a cell's character (its attribute follows);
+// column and row are 0-based.
 std::uint32_t CellAddress(std::uint8_t page, std::uint8_t column, std::uint8_t row);
+// The bytes from one page to the next.
+std::uint32_t PageBytes();
+// The cell's two bytes, or null when the cell lies outside the screen or the memory.
+std::uint8_t* CellPointer(std::uint8_t page, std::uint8_t column, std::uint8_t row);
+// Fills all of video memory with one character and attribute.
+void FillVideoMemory(std::uint8_t character, std::uint8_t attribute);
 
 // Direct access to video memory by real-mode segment and offset.
 std::uint8_t ReadVideoByte(std::uint16_t segment, std::uint16_t offset);
