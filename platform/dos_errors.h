@@ -8,6 +8,7 @@ enum DosError : int {
   DosPathNotFound = 3,
   DosNoHandles = 4,
   DosAccessDenied = 5,
+  DosInvalidAccess = 12,     // an open-mode byte with access bits above 2
   DosDiskFull = 101,         // the run-time's code for a short write
   DosWriteProtected = 150,   // critical error 0 + 150
   DosGeneralFailure = 162,   // critical error 12 + 150

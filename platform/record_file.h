@@ -13,6 +13,7 @@ extern std::uint8_t RecordOpenMode;
 
 struct RecordFile {
   ShortString<255> Name;
+  bool Bound = false;
   int Handle = -1;
   bool Open = false;
   std::uint32_t RecordSize = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <source_location>
+#include <string>
 
 // The place of a run-time error, printed as SSSS:OOOO.
 struct ErrorPlace {

@@ -23,10 +23,11 @@ struct TextFile {
   ShortString<255> Name;  // the whole name, never cut
   TextDevice Device = TextDevice::Disk;
   TextMode Mode = TextMode::Closed;
+  bool Bound = false;     // bound to a name (opening an unbound file gives 102)
   int Handle = -1;
   unsigned char Buffer[128] = {};
-  int BufferPos = 0;
-  int BufferEnd = 0;
+  int BufferPos = 0;  // input: next byte to read; output: bytes waiting
+  int BufferEnd = 0;  // input: bytes in the buffer
   bool AtPhysicalEnd = false;
 };
 
