@@ -13,7 +13,7 @@ void ResetAdapter(AdapterKind kind, bool colourDisplay, std::uint8_t mode, std::
   Adapter.Columns = columns;
   Adapter.Rows = rows;
   // A 40-column screen says nothing of what the 80-column modes would give.
-  bool narrowMode = mode <= 1 && columns == 40;
+  bool narrowMode = columns == 40;
   Adapter.ModeColumns = narrowMode ? 80 : columns;
   Adapter.ModeRows = narrowMode ? 25 : rows;
   Adapter.ActivePage = 0;
