@@ -1,0 +1,87 @@
+// Helpers for the report tests: temporary run directories, files as bytes,
+// running the real greet (date pinned, TZ=UTC, standard input from
+// /dev/null, standard output captured), running stages in-process, and the
+// fixed parts of a display file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Today in every end-to-end run: 10 March 2024, day 45359.
+inline constexpr const char* FakeNow = "2024-03-10 12:00:00";
+inline constexpr int Today = 45359;
+
+// A fresh directory, removed with everything in it at the end of the test.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string Path;
+  std::string operator/(const std::string& name) const { return Path + "/" + name; }
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+// Creates the directory and its parents.
+void MakeDirs(const std::string& path);
+
+struct RunResult {
+  int ExitCode = -1;
+  std::string Stdout;
+  std::string Stderr;
+};
+
+// Runs a program in dir under faketime, with the environment the tests need.
+RunResult RunInDir(const std::string& dir, const std::vector<std::string>& args);
+RunResult RunGreet(const std::string& dir);
+// Writes a user database with make_users (its own line syntax).
+void MakeUsers(const std::string& path, const std::vector<std::string>& lines);
+
+// The nine lines of a GREET.CFG, CR LF after each.
+std::string ConfigLines(const std::vector<std::string>& lines);
+
+// A run directory with GREET.CFG, COLORS.CFG (seven empty lines unless
+// given) and BBS/DATA/ALLUSERS.DAT. The configuration names "bbs" on line 4
+// and NEWUSERS.BBS on line 5.
+struct RunDir : TempDir {
+  std::string Title1 = "New Callers";
+  std::string Title2 = "Welcome aboard";
+  std::string Days = "7";
+  std::string CallerChoice = "1";
+  std::string OriginChoice = "1";
+  std::string BbsDirectory = "bbs";
+  std::string DisplayName = "NEWUSERS.BBS";
+  std::vector<std::string> Colours = std::vector<std::string>(7);
+  void WriteConfig() const;
+  void WriteColours() const;
+  void WriteUsers(const std::vector<std::string>& lines) const;
+  std::string UsersPath() const { return *this / "BBS/DATA/ALLUSERS.DAT"; }
+  std::string List() const { return ReadFile(*this / "QMDATA.DAT"); }
+  std::string Display() const { return ReadFile(*this / "NEWUSERS.BBS"); }
+};
+
+// Pieces of the expected output.
+std::string Pad(const std::string& s, std::size_t width);
+// A list line with all colour strings empty.
+std::string PlainListLine(const std::string& caller, const std::string& origin,
+                          const std::string& date);
+std::string ClosingLine(int count, int days, const std::string& summaryColour = "");
+// The whole display file for a list (QMDATA.DAT's lines, CR LF each) and the
+// two titles as the file shows them (73 characters each).
+std::string DisplayFileFor(const std::string& title1, const std::string& title2,
+                           const std::string& listLines);
+std::string Centred(const std::string& s, std::size_t width);
+
+// In-process: runs ConsoleStartup and the stage inside RunProgram in the
+// current directory, and returns the exit code it ended with (0 when it
+// returned).
+int RunStage(void (*stage)());
+
+// Changes into a directory for the life of the object.
+struct InDirectory {
+  explicit InDirectory(const std::string& dir);
+  ~InDirectory();
+  std::string Previous;
+};
