@@ -59,22 +59,27 @@ TEST(Colours, ShortFileEndToEnd) {
 }
 
 TEST(Colours, MissingFileReport) {
-  RunDir dir;
-  dir.WriteConfig();
-  dir.WriteUsers({"-", "Pat|C|S|||0"});
-  WriteFile(dir / "NEWUSERS.BBS", "old display file");
-  RunResult r = RunGreet(dir.Path);
-  EXPECT_EQ(r.ExitCode, 0);
-  // The screen was cleared: rows 1 to 3 blank, the report from row 4.
-  EXPECT_EQ(r.Stdout.substr(0, 3 + 22), "\n\n\nCOLORS.CFG NOT FOUND!\n") << r.Stdout;
-  EXPECT_NE(r.Stdout.find("\n\nPlease make sure that GREET.EXE & your COLORS.CFG are in\n"
-                          "the same directory, and change to that directory before\n"
-                          "running GREET.EXE\n"),
-            std::string::npos)
-      << r.Stdout;
-  EXPECT_EQ(r.Stdout.find("Reading Configuration"), std::string::npos);
-  EXPECT_FALSE(FileExists(dir / "QMDATA.DAT"));
-  EXPECT_EQ(dir.Display(), "old display file");
+  for (bool asDirectory : {false, true}) {
+    SCOPED_TRACE(asDirectory);
+    RunDir dir;
+    dir.WriteConfig();
+    if (asDirectory) MakeDirs(dir / "COLORS.CFG");
+    dir.WriteUsers({"-", "Pat|C|S|||0"});
+    WriteFile(dir / "NEWUSERS.BBS", "old display file");
+    RunResult r = RunGreet(dir.Path);
+    EXPECT_EQ(r.ExitCode, 0);
+    // The screen was cleared: rows 1 to 3 blank, the report from row 4.
+    EXPECT_EQ(r.Stdout.substr(0, 3 + 22), "\n\n\nCOLORS.CFG NOT FOUND!\n") << r.Stdout;
+    EXPECT_NE(r.Stdout.find("\n\nPlease make sure that GREET.EXE & your COLORS.CFG are in\n"
+                            "the same directory, and change to that directory before\n"
+                            "running GREET.EXE\n"),
+              std::string::npos)
+        << r.Stdout;
+    EXPECT_EQ(r.Stdout.find("Reading Configuration"), std::string::npos);
+    EXPECT_EQ(r.Stdout.find("Runtime error"), std::string::npos);
+    EXPECT_FALSE(FileExists(dir / "QMDATA.DAT"));
+    EXPECT_EQ(dir.Display(), "old display file");
+  }
 }
 
 }  // namespace
