@@ -1,0 +1,146 @@
+// The screen as text off a terminal: in-process, and from a program's end.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/terminal_view.h"
+#include "platform/video_adapter.h"
+
+static void PutText(int column, int row, const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    Adapter.Memory[CellAddress(Adapter.ActivePage, std::uint8_t(column + i), std::uint8_t(row))] =
+        std::uint8_t(text[i]);
+}
+
+TEST(ScreenDump, RowsUpToTheLastVisibleOne) {
+  ResetAdapter();
+  EXPECT_EQ(ScreenDumpText(), "");  // a blank screen writes nothing
+  PutText(0, 0, std::string("\0\0", 2));
+  PutText(3, 24, std::string("\0", 1));
+  EXPECT_EQ(ScreenDumpText(), "");  // NUL cells count as blank
+  PutText(2, 1, std::string("a\0b  \0", 6));
+  PutText(0, 3, "\xC9\xCD\xBB\x01\x7F\xFF|");
+  EXPECT_EQ(ScreenDumpText(), "\n  a b\n\n\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x98\xBA"
+                              "\xE2\x8C\x82\xC2\xA0|\n");
+  PutText(79, 24, "Z");
+  std::string text = ScreenDumpText();
+  EXPECT_EQ(text.substr(text.size() - 82), "\n" + std::string(79, ' ') + "Z\n");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
+}
+
+TEST(ScreenDump, TheActivePageAndItsSize) {
+  ResetAdapter(AdapterKind::Vga, true, 1, 40, 25);
+  Adapter.ActivePage = 1;
+  PutText(39, 0, "e");
+  EXPECT_EQ(ScreenDumpText(), std::string(39, ' ') + "e\n");
+  Adapter.ActivePage = 0;
+  EXPECT_EQ(ScreenDumpText(), "");
+}
+
+namespace {
+
+struct ProbeRun {
+  int status = -1;
+  std::string output;
+};
+
+// Runs the probe with its standard output in a pipe; a signal, when given,
+// is sent once the probe has drawn its screen and is waiting.
+ProbeRun RunProbe(const std::string& action, int signal = 0) {
+  std::string pidFile = (std::filesystem::temp_directory_path() /
+                         ("screen-probe-" + std::to_string(getpid()) + ".pid")).string();
+  std::filesystem::remove(pidFile);
+  int out[2];
+  if (pipe(out) != 0) return {};
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    std::string probe = TEST_PROGRAM_DIR "/screen_probe";
+    execl(probe.c_str(), probe.c_str(), action.c_str(), pidFile.c_str(), nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  if (signal) {
+    for (int i = 0; i < 500; ++i) {  // until the probe says it waits
+      std::ifstream f(pidFile);
+      std::string pid;
+      if (std::getline(f, pid) && !pid.empty()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(child, signal);
+  }
+  ProbeRun run;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, std::size_t(n));
+  close(out[0]);
+  waitpid(child, &run.status, 0);
+  std::filesystem::remove(pidFile);
+  return run;
+}
+
+// The probe's screen as text.
+std::string ProbeScreen() {
+  std::string text = "Hello\n\n" + std::string(9, ' ') + "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\n\n" +
+                     "  grey \xE2\x98\xBA end\n";
+  for (int row = 6; row <= 24; ++row) text += "\n";
+  return text + std::string(79, ' ') + "Z\n";
+}
+
+}  // namespace
+
+TEST(ScreenDump, AProgramsEndWritesItsScreen) {
+  struct Case {
+    const char* action;
+    int signal;
+    int exitCode;
+    std::string after;
+  } cases[] = {
+      {"show", 0, 0, ""},
+      {"wait", SIGTERM, 143, ""},
+      {"wait", SIGHUP, 129, ""},
+      {"wait", SIGINT, 255, ""},
+      {"runerror", 0, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + " " + std::to_string(c.signal));
+    ProbeRun run = RunProbe(c.action, c.signal);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), c.exitCode);
+    std::string expected = ProbeScreen();
+    if (c.signal == SIGINT)  // "^C" and a line end at the cursor, row 20
+      expected = "Hello\n\n" + std::string(9, ' ') +
+                 "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\n\n  grey \xE2\x98\xBA end\n" +
+                 std::string(14, '\n') + "^C\n" + std::string(4, '\n') + std::string(79, ' ') +
+                 "Z\n";
+    if (std::string(c.action) == "runerror") {
+      ASSERT_GE(run.output.size(), 32u);
+      EXPECT_EQ(run.output.substr(0, expected.size()), expected);
+      EXPECT_EQ(run.output.substr(expected.size(), 18), "Runtime error 002 ");
+      EXPECT_EQ(run.output.substr(run.output.size() - 3), ".\r\n");
+    } else {
+      EXPECT_EQ(run.output, expected);
+    }
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+  }
+}
+
+TEST(ScreenDump, FileBytesOnStandardOutputLeaveNoDump) {
+  ProbeRun run = RunProbe("stdout");
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  EXPECT_EQ(run.output, "file bytes\r\n\xC9\r\n");
+}
