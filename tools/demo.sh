@@ -49,6 +49,12 @@ USERS
 cd "$demo"
 status=0
 "$build/greet" || status=$?
+if [ -t 0 ] && [ -t 1 ]; then
+  # On a terminal the status window stays on the screen: give the reader a
+  # look at it before the display file scrolls it away.
+  printf 'greet left its status window above. Press Enter to see the display file it wrote. '
+  read -r _ || true
+fi
 echo
 echo "greet ended with exit code $status. The display file it wrote, NEWUSERS.BBS"
 echo "(code page 437 shown as UTF-8, CR LF line ends shown as line breaks):"
