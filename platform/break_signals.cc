@@ -10,7 +10,7 @@
 static volatile std::sig_atomic_t BreakPressed = 0;
 static volatile std::sig_atomic_t TerminationSignal = 0;
 
-extern "C" void NoteSignal(int signal) {
+static void NoteSignal(int signal) {
   if (signal == SIGINT)
     BreakPressed = 1;
   else

@@ -31,7 +31,8 @@ void EndTerminalView();
 
 // Bytes that the program writes to standard output as a file (the display
 // file with an empty name): on a terminal through BIOS teletype output, off
-// a terminal to file descriptor 1 as they are. Returns a DOS error code.
+// a terminal to file descriptor 1 as they are (also with no view, as in
+// in-process tests). Returns a DOS error code.
 int WriteStandardOutput(const void* bytes, std::size_t count);
 
 // The screen as text: rows 1 to the last row with a visible character,

@@ -29,6 +29,7 @@ extern VideoAdapter Adapter;
 // Puts the adapter in its power-on state: the given kind, display, mode and
 // size, page 0 active, every cell of every page blank (0x20 in 0x07), every
 // cursor at the top-left cell, cursor type 0x0607. Tests call it before start-up.
+// The 80-column modes take the given size, or 80 x 25 when it is 40 columns wide.
 void ResetAdapter(AdapterKind kind = AdapterKind::Vga, bool colourDisplay = true,
                   std::uint8_t mode = 3, std::uint8_t columns = 80, std::uint8_t rows = 25);
 
