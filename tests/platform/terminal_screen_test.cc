@@ -56,14 +56,15 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// A tmux server of our own with one 80 x 25 pane running the probe, then
+// A tmux server of our own (its socket in the temporary directory) with one 80 x 25 pane running the probe, then
 // printing its exit code and whether the terminal echoes.
 class TmuxProbe {
  public:
   explicit TmuxProbe(const std::string& action) {
     static int count = 0;
-    socket_ = "greet-screen-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-    pidFile_ = (std::filesystem::temp_directory_path() / (socket_ + ".pid")).string();
+    std::string name = "greet-screen-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    socket_ = (std::filesystem::temp_directory_path() / name).string();
+    pidFile_ = socket_ + ".pid";
     std::string command = "LC_ALL=C.UTF-8 ASAN_OPTIONS=verify_asan_link_order=0 '" TEST_PROGRAM_DIR
                           "/screen_probe' " + action + " '" + pidFile_ +
                           "'; echo rc=$?; stty -a | tr ' ' '\\n' | grep -x -- '-\\?echo'; sleep 5";
@@ -72,10 +73,11 @@ class TmuxProbe {
   ~TmuxProbe() {
     Tmux({"kill-server"});
     std::filesystem::remove(pidFile_);
+    std::filesystem::remove(socket_);
   }
 
   std::string Tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
+    args.insert(args.begin(), {"tmux", "-S", socket_, "-f", "/dev/null"});
     return Run(args);
   }
   std::string Screen() { return Tmux({"capture-pane", "-p"}); }
