@@ -1,0 +1,43 @@
+// The ends of greet that come from outside: Ctrl-C and the termination
+// signals, delivered while the missing-file report pauses.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "greet_run.h"
+#include "screen_support.h"
+
+namespace {
+
+struct SignalCase {
+  int Signal;
+  int ExitCode;
+  bool Caret;
+};
+
+class SignalDuringPause : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalDuringPause, EndsAtOnceWithItsCode) {
+  const SignalCase& c = GetParam();
+  RunDir dir;
+  dir.WriteColours();  // GREET.CFG missing: its report pauses 4 seconds
+  GreetProcess p = StartGreet(dir.Path);
+  ASSERT_TRUE(WaitUntilPausing(p.Pid));
+  kill(p.Pid, c.Signal);
+  std::string out;
+  EXPECT_EQ(FinishGreet(p, out), c.ExitCode);
+  // The report stays; a Ctrl-C is echoed at the cursor, under the report.
+  const std::string margin(10, ' ');
+  std::string report = std::string(8, '\n') + margin +
+                       "GREET.CFG not found in current directory!\n\n" + margin +
+                       "Please run VOVERUDA.EXE to create the GREET.CFG file fir\n" + margin +
+                       "st\n";
+  EXPECT_EQ(out, report + (c.Caret ? margin + "^C\n" : ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringPause,
+                         ::testing::Values(SignalCase{SIGINT, 255, true},
+                                           SignalCase{SIGTERM, 143, false},
+                                           SignalCase{SIGHUP, 129, false}),
+                         [](const auto& info) { return std::to_string(info.param.Signal); });
+
+}  // namespace
