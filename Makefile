@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 SANBUILD ?= build-san
 
-.PHONY: all build check check-normal check-sanitize demo clean
+.PHONY: all build check check-normal check-sanitize demo bench clean
 
 all: build
 
@@ -25,6 +25,10 @@ check-sanitize:
 
 demo: build
 	./tools/demo.sh $(BUILD)
+
+# make bench: time greet on a database of 200,000 users (see tools/bench.sh).
+bench: build
+	./tools/bench.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)
