@@ -126,3 +126,25 @@ TEST(NarrowTerminal, WindowManagerRefusesTheStatusWindowAndReportsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunTimeErrorInTerminal, ReportLineComesOnTheBottomRowUnderTheWindow) {
+  PaneRun run;
+  run.Dir.WriteConfig();
+  run.Dir.WriteColours();  // no user database: 3 after the scan's progress line
+  run.Start(80, 25);
+  ASSERT_TRUE(run.WaitForPrompt()) << CapturePane(run.Session);
+  EXPECT_EQ(run.ExitCode(), "3");
+  std::vector<std::string> pane = Lines(CapturePane(run.Session));
+  ASSERT_EQ(pane.size(), 25u);
+  // The report's line end scrolls the screen up one row: the window now
+  // starts on row 4 and the report stands on row 24, above the prompt.
+  EXPECT_EQ(pane[3].substr(0, 13), std::string(10, ' ') + "╓");
+  EXPECT_NE(pane[7].find("Reading BBS\\DATA\\ALLUSERS.DAT"), std::string::npos);
+  EXPECT_EQ(pane[23].substr(0, 21), "Runtime error 003 at ");
+  EXPECT_EQ(pane[23].size(), 31u);
+  EXPECT_EQ(PaneFormat(run.Session, "#{cursor_flag}"), "1");
+}
+
+}  // namespace
