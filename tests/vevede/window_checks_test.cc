@@ -1,6 +1,9 @@
 // Every refused operation raises one code, after the checks before it.
 #include "tests/vevede/support.h"
 
+#include "platform/console.h"
+#include "platform/heap.h"
+
 namespace {
 
 using WindowChecks = WindowTest;
@@ -136,6 +139,38 @@ TEST_F(WindowChecks, DefinitionIsCopied) {
   OpenWindow(1);
   EXPECT_EQ(ConsoleCorners(), (Corners{10, 5, 20, 10}));
   EXPECT_EQ(CellAt(10, 5), (Cell{' ', 0x1E}));
+}
+
+// A save buffer the heap cannot give ends the program with run-time error
+// 203 inside OpenWindow, after the current window's console state was saved
+// and before anything of the new window happened.
+TEST_F(WindowChecks, RefusedSaveBufferEndsAfterTheCurrentStateWasSaved) {
+  Start();
+  DefineWindow(1, MakeDef(10, 5, 20, 10, SaveUnder | ClearOnOpen, 0x4F));
+  MoveCursor(7, 3);
+  TextAttribute = 0x1E;
+  SetCursorShape(0x0405);
+  SetCursorHidden(1);
+  SetHeapBudget(HeapInUse());
+  const std::string screen = ScreenBytes();
+  WindowSlot zero, one;
+  Corners corners;
+  int code = RunAsProgram([] { OpenWindow(1); }, [&] {
+    zero = *WindowTable[0];
+    one = *WindowTable[1];
+    corners = ConsoleCorners();
+  });
+  EXPECT_EQ(code, 203);
+  EXPECT_FALSE(ErrorAborted);
+  EXPECT_EQ(zero.SavedX, 7);
+  EXPECT_EQ(zero.SavedY, 3);
+  EXPECT_EQ(zero.SavedAttr, 0x1E);
+  EXPECT_EQ(zero.SavedCursorShape, 0x0405);
+  EXPECT_EQ(zero.SavedCursorHidden, 1);
+  EXPECT_EQ(one.State, 0);
+  EXPECT_EQ(one.SaveBuffer, nullptr);
+  EXPECT_EQ(corners, (Corners{1, 1, 80, 25}));
+  EXPECT_EQ(ScreenBytes(), screen);
 }
 
 }  // namespace
