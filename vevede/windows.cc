@@ -1,10 +1,7 @@
 // The table of windows and the operations on it. Every operation names
 // itself in ErrorOperation and clears LastError first; a failed check raises
 // its code, which ends the program with what the steps before it did done.
-#include <new>
-
 #include "platform/console.h"
-#include "platform/heap.h"
 #include "vevede/vevede.h"
 #include "vevede/window_slots.h"
 
@@ -39,34 +36,7 @@ void SetTextArea(const WindowDef& def) {
   SetConsoleWindow(x1, y1, x2, y2);
 }
 
-std::uint32_t BufferBytes(const WindowDef& d) { return SaveBufferBytes(d.X1, d.Y1, d.X2, d.Y2); }
-
 }  // namespace
-
-void ReleaseSaveBuffer(WindowSlot& slot) {
-  if (slot.SaveBuffer == nullptr) return;
-  HeapRelease(slot.SaveBuffer, BufferBytes(slot.Def));
-  slot.SaveBuffer = nullptr;
-}
-
-void ReleaseSlot(std::uint8_t n) {
-  WindowSlot* slot = WindowTable[n];
-  if (slot == nullptr) return;
-  ReleaseSaveBuffer(*slot);
-  slot->~WindowSlot();
-  HeapRelease(slot, sizeof(WindowSlot));
-  WindowTable[n] = nullptr;
-}
-
-WindowSlot* NewSlot(const WindowDef& def) {
-  void* block = HeapGet(sizeof(WindowSlot));
-  if (block == nullptr) RaiseError(ErrOutOfMemory);
-  WindowSlot* slot = new (block) WindowSlot;
-  slot->Def = def;
-  slot->SaveBuffer = nullptr;
-  slot->State = 0;
-  return slot;
-}
 
 void DefineWindow(std::uint8_t n, const WindowDef& def) {
   WindowDef copy = def;
@@ -98,9 +68,7 @@ void OpenWindow(std::uint8_t n) {
   const WindowDef& d = slot.Def;
   SaveConsoleState();
   if (d.Flags & SaveUnder) {
-    void* buffer = HeapGet(BufferBytes(d));
-    if (buffer == nullptr) RaiseError(ErrOutOfMemory);
-    slot.SaveBuffer = static_cast<std::uint8_t*>(buffer);
+    NewSaveBuffer(slot);
     SaveScreenRect(d.X1, d.Y1, d.X2, d.Y2, slot.SaveBuffer);
   }
   SetConsoleWindow(d.X1, d.Y1, d.X2, d.Y2);

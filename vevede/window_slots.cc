@@ -1,0 +1,45 @@
+// The heap blocks behind the window table: a slot per defined window and a
+// save buffer per window open with SaveUnder, each given back with the size
+// it was taken with.
+#include "vevede/window_slots.h"
+
+#include <new>
+
+#include "platform/heap.h"
+
+namespace {
+
+std::uint32_t BufferBytes(const WindowDef& d) { return SaveBufferBytes(d.X1, d.Y1, d.X2, d.Y2); }
+
+}  // namespace
+
+WindowSlot* NewSlot(const WindowDef& def) {
+  void* block = HeapGet(sizeof(WindowSlot));
+  if (block == nullptr) RaiseError(ErrOutOfMemory);
+  WindowSlot* slot = new (block) WindowSlot;
+  slot->Def = def;
+  slot->SaveBuffer = nullptr;
+  slot->State = 0;
+  return slot;
+}
+
+void NewSaveBuffer(WindowSlot& slot) {
+  void* block = HeapGet(BufferBytes(slot.Def));
+  if (block == nullptr) RaiseError(ErrOutOfMemory);
+  slot.SaveBuffer = static_cast<std::uint8_t*>(block);
+}
+
+void ReleaseSaveBuffer(WindowSlot& slot) {
+  if (slot.SaveBuffer == nullptr) return;
+  HeapRelease(slot.SaveBuffer, BufferBytes(slot.Def));
+  slot.SaveBuffer = nullptr;
+}
+
+void ReleaseSlot(std::uint8_t n) {
+  WindowSlot* slot = WindowTable[n];
+  if (slot == nullptr) return;
+  ReleaseSaveBuffer(*slot);
+  slot->~WindowSlot();
+  HeapRelease(slot, sizeof(WindowSlot));
+  WindowTable[n] = nullptr;
+}
