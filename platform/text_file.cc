@@ -93,6 +93,9 @@ void StartMode(TextFile& f, TextMode mode, int handle) {
   f.BufferPos = 0;
   f.BufferEnd = 0;
   f.AtPhysicalEnd = false;
+  // What goes to the console is seen as it is written; a redirected standard
+  // output gets whole buffers, as a file does.
+  f.ShowsAtOnce = mode == TextMode::Output && f.Device == TextDevice::Standard && isatty(handle);
 }
 
 // Reads the collected bytes of a number: an optional sign, then decimal
@@ -256,6 +259,7 @@ void WriteText(TextFile& f, std::string_view s) {
       if (FileResult != 0) return;
     }
   }
+  if (f.ShowsAtOnce) WriteBuffer(f);
 }
 
 void WriteInteger(TextFile& f, std::int64_t value) {

@@ -29,6 +29,7 @@ struct TextFile {
   int BufferPos = 0;  // input: next byte to read; output: bytes waiting
   int BufferEnd = 0;  // input: bytes in the buffer
   bool AtPhysicalEnd = false;
+  bool ShowsAtOnce = false;  // standard output on a terminal: no write waits in the buffer
 };
 
 // The standard input and output, bound to the console at start-up.

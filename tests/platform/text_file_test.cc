@@ -4,9 +4,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -272,6 +275,40 @@ TEST_F(TextFileTest, AnEmptyNameIsTheStandardOutput) {
   EXPECT_EQ(FileResult, 0);
   EXPECT_EQ(out, "line one\r\n7");
   EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(TextFileTest, StandardOutputOnATerminalShowsEachWriteAtOnce) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  std::fflush(stdout);
+  int saved = dup(STDOUT_FILENO);
+  dup2(slave, STDOUT_FILENO);
+
+  TextFile f;
+  AssignText(f, "");
+  RewriteText(f);
+  WriteText(f, "shown");
+  // Still open: a terminal must have the bytes without a close or a flush.
+  pollfd ready{master, POLLIN, 0};
+  std::string seen;
+  while (seen.size() < 5 && poll(&ready, 1, 5000) == 1) {
+    char bytes[16];
+    ssize_t n = read(master, bytes, sizeof bytes);
+    if (n <= 0) break;
+    seen.append(bytes, static_cast<std::size_t>(n));
+  }
+  CloseText(f);
+
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(slave);
+  close(master);
+  EXPECT_EQ(FileResult, 0);
+  EXPECT_EQ(seen, "shown");
 }
 
 }  // namespace
