@@ -45,9 +45,11 @@ std::uint16_t PageSegment(std::uint8_t page) {
   return std::uint16_t(segment);
 }
 
+// Counted from 0xB000 in full, not through the 16-bit segment: a page far
+// past the memory must not wrap round into it.
 std::uint32_t CellAddress(std::uint8_t page, std::uint8_t column, std::uint8_t row) {
-  return (std::uint32_t(PageSegment(page)) - 0xB000) * 16 +
-         (std::uint32_t(row) * Adapter.Columns + column) * 2;
+  std::uint32_t base = (Adapter.Mode == 7 ? 0 : 0x8000) + page * PageBytes();
+  return base + (std::uint32_t(row) * Adapter.Columns + column) * 2;
 }
 
 // The index into Memory of segment:offset, or -1 outside B000:0000-BFFF:000F.

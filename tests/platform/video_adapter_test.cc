@@ -65,6 +65,10 @@ TEST(VideoAdapter, LargestPageFitsFromB800) {
   EXPECT_LE(last + 1, Adapter.Memory + sizeof Adapter.Memory - 1);
   EXPECT_EQ(CellPointer(0, 255, 0), nullptr);  // outside the screen
   EXPECT_EQ(CellPointer(2, 0, 0), nullptr);    // page 2 lies beyond the memory
+  // A page far beyond the memory never comes round into it again.
+  ResetAdapter(AdapterKind::Vga, true, 3, 255, 255);
+  for (std::uint8_t page = 1; page < 8; ++page)
+    for (std::uint8_t row : {0, 128, 254}) EXPECT_EQ(CellPointer(page, 0, row), nullptr) << int(page);
 }
 
 TEST(VideoAdapter, AccessOutsideVideoMemory) {
