@@ -193,8 +193,6 @@ void RefreshTerminalView() {
 }
 
 static void EndTerminal() {
-  TerminalViewHold = 0;
-  RefreshTerminalView();
   static const char end[] = "\x1b[0m\x1b[?25h\x1b[?7h";
   WriteAll(ViewFd, end, sizeof end - 1);
   if (EchoChanged) {
@@ -212,6 +210,11 @@ static void EndTerminal() {
 
 void EndTerminalView() {
   ViewKind kind = TerminalViewKind;
+  if (kind == ViewKind::Terminal) {
+    // The last refresh, while the view still draws.
+    TerminalViewHold = 0;
+    RefreshTerminalView();
+  }
   TerminalViewKind = ViewKind::None;  // every end ends the view once
   if (kind == ViewKind::Terminal) {
     EndTerminal();

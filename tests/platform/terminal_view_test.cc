@@ -241,6 +241,18 @@ TEST_F(TerminalViewTest, ConsoleTextDrawsOnceAndEndRestoresTheTerminal) {
   EXPECT_EQ(Sent(), "");
 }
 
+// Cells put straight into video memory (a direct restore) draw at the next
+// console call; when the program ends first, its end still draws them.
+TEST_F(TerminalViewTest, EndDrawsWhatWasNotYetShown) {
+  Start(80, 25);
+  Sent();
+  PutCell(2, 0, 'W', 0x1E);
+  Adapter.CursorColumn[0] = 0;
+  Adapter.CursorRow[0] = 24;
+  EndTerminalView();
+  EXPECT_EQ(Sent(), "\x1b[1;3H\x1b[0;93;44mW\x1b[25;1H\x1b[0m\x1b[?25h\x1b[?7h");
+}
+
 TEST_F(TerminalViewTest, StandardOutputBytesGoThroughTeletypeAtTheCursor) {
   Start(80, 25);
   ConsoleStartup();
