@@ -1,7 +1,7 @@
 // DOS file services on POSIX. Every call returns a DOS error code (0 for
 // success); names are DOS paths, resolved through dos_path.h. EINTR is
-// retried, never reported. Signals noted by the break handler are acted on
-// before each call.
+// retried, never reported. A pending SIGTERM or SIGHUP ends the program
+// before each call; Ctrl-Break is left to the console.
 #pragma once
 
 #include <cstddef>

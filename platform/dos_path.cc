@@ -53,8 +53,15 @@ int FindEntry(const std::string& directory, std::string_view component, std::str
   if (!dir) return DosErrorFromErrno(errno, true);
   bool any = false;
   std::string best;
-  errno = 0;
-  while (dirent* entry = readdir(dir)) {
+  int readError = 0;
+  for (;;) {
+    // readdir ends a failed read as it ends the directory: only errno tells.
+    errno = 0;
+    dirent* entry = readdir(dir);
+    if (!entry) {
+      readError = errno;
+      break;
+    }
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     if (!SameIgnoringAsciiCase(name, component)) continue;
@@ -63,6 +70,7 @@ int FindEntry(const std::string& directory, std::string_view component, std::str
     any = true;
   }
   closedir(dir);
+  if (readError != 0) return DosErrorFromErrno(readError, true);
   if (!any) return DosFileNotFound;
   found = best;
   return DosOk;
