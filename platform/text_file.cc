@@ -10,7 +10,6 @@
 
 #include "platform/break_signals.h"
 #include "platform/console.h"
-#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/runtime.h"
 #include "platform/terminal_view.h"
