@@ -2,6 +2,8 @@
 // QMDATA.DAT, a boxed footer with the credit line, and a pause directive.
 // Box characters are single CP437 bytes; the "@XX@" codes are the BBS's
 // colour mark-up (background digit, then foreground digit).
+#include <unistd.h>
+
 #include <string>
 
 #include "platform/dos_errors.h"
@@ -39,10 +41,11 @@ static void WriteTitleLine(std::string_view colour, const ShortString<255>& titl
 // Creating the display file over QMDATA.DAT or the user database would
 // destroy what it is made from, whatever spelling, case or link names them:
 // such a name is refused as the operating system refuses a file it may not
-// write (access denied), before anything is truncated.
+// write (access denied), before anything is truncated. Standard output
+// redirected onto QMDATA.DAT is refused too: the copy would read back what
+// it appends and never end.
 static bool NamesAnInput(std::string_view name) {
-  if (name.empty()) return false;  // standard output
-  FileIdentity target = IdentifyFile(name);
+  FileIdentity target = name.empty() ? IdentifyHandle(STDOUT_FILENO) : IdentifyFile(name);
   if (!target.Exists) return false;
   return SameFile(target, IdentifyFile(NewCallerListName)) ||
          SameFile(target, IdentifyFile(UserFilePath.View()));

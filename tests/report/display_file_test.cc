@@ -174,6 +174,23 @@ TEST(DisplayFile, NameOfAnInputIsRefused) {
   }
 }
 
+// `greet > QMDATA.DAT` with an empty name: the copy would read back what it
+// appends and never end. It is refused as a name of QMDATA.DAT is; what
+// reaches standard output then (the screen and the report line) is what the
+// sysop sent into the file. ulimit bounds the file should the copy run away.
+TEST(DisplayFile, StandardOutputOntoTheListIsRefused) {
+  RunDir dir;
+  dir.DisplayName = "";
+  Prepared(dir);
+  RunResult r = RunInDir(
+      dir.Path, {"sh", "-c", "ulimit -f 1000 && exec \"$0\" > QMDATA.DAT", GREET_BINARY});
+  EXPECT_EQ(r.ExitCode, 5);
+  std::string list = dir.List();
+  EXPECT_LT(list.size(), 4096u);
+  EXPECT_EQ(list.find("@PAUSE@"), std::string::npos);
+  EXPECT_EQ(ReportPlace(list).substr(0, 21), "Runtime error 005 at ") << list;
+}
+
 TEST(DisplayFile, CreateAndWriteFailures) {
   struct Case {
     const char* Name;
