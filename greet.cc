@@ -1,4 +1,5 @@
 // greet: lists the BBS's new callers in a display file.
+#include "platform/break_signals.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "platform/terminal_view.h"
@@ -14,6 +15,10 @@ static void Program() {
 }
 
 int main() {
+  ReserveStandardDescriptors();
+  // Before the terminal view changes the terminal: a signal from now on is
+  // noted and ends the program through its exit chain, which puts it back.
+  InstallSignalHandlers();
   StartTerminalView();
   return RunProgram(Program);
 }

@@ -3,6 +3,7 @@
 // exit chain, closes the standard files and prints the report line.
 #include "platform/runtime.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -105,6 +106,15 @@ std::string RunErrorReportLine(int code, ErrorPlace place) {
   std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.\r\n", code,
                 place.Segment, place.Offset);
   return line;
+}
+
+void ReserveStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // open gives the lowest free descriptor, which is this one.
+    int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) close(opened);
+  }
 }
 
 int RunProgram(void (*body)()) {

@@ -42,6 +42,11 @@ extern ErrorPlace RunErrorPlace;
 // file descriptor 1. Returns the exit code; the body returning counts as Halt(0).
 int RunProgram(void (*body)());
 
+// Opens /dev/null on any of descriptors 0, 1 and 2 that the program was
+// started without, so that no file the program opens takes their place and
+// receives what is meant for the screen.
+void ReserveStandardDescriptors();
+
 // "Runtime error 002 at 1A2B:3C4D." followed by CR LF.
 std::string RunErrorReportLine(int code, ErrorPlace place);
 

@@ -41,3 +41,21 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringPause,
                          [](const auto& info) { return std::to_string(info.param.Signal); });
 
 }  // namespace
+
+namespace {
+
+// Started with its standard output closed (as `greet >&-` does), greet must
+// not let a file it opens take descriptor 1: QMDATA.DAT, open when the scan
+// fails, would receive the screen and the report line.
+TEST(StartedWithoutStandardOutput, FilesGetOnlyTheirOwnBytes) {
+  RunDir dir;
+  dir.WriteConfig();
+  dir.WriteColours();  // no user database: the scan fails with QMDATA.DAT open
+  // Without faketime, whose own files would take the free descriptor first.
+  RunResult r = RunInDir(dir.Path, {"sh", "-c",
+                                    std::string("exec env -u LD_PRELOAD ") + GREET_BINARY + " >&-"});
+  EXPECT_EQ(r.ExitCode, 3);
+  EXPECT_EQ(dir.List(), "");
+}
+
+}  // namespace
