@@ -279,6 +279,26 @@ TEST(Scan, MixedCaseNamesOnDisk) {
   EXPECT_FALSE(FileExists(dir / "out/NEWUSERS.BBS"));
 }
 
+// A BBS directory deep enough that the database's path passes 79 characters:
+// the whole path is opened, and the progress line shows its first 54.
+TEST(Scan, DeepBbsDirectory) {
+  RunDir dir;
+  dir.BbsDirectory = "SYSTEMS\\THE-QUIET-HARBOUR-BULLETIN-BOARD\\NODE-ONE-OF-FOUR-NODES\\";
+  MakeDirs(dir / "SYSTEMS/THE-QUIET-HARBOUR-BULLETIN-BOARD/NODE-ONE-OF-FOUR-NODES/DATA");
+  dir.WriteConfig();
+  dir.WriteColours();
+  MakeUsers(dir / "SYSTEMS/THE-QUIET-HARBOUR-BULLETIN-BOARD/NODE-ONE-OF-FOUR-NODES/DATA/ALLUSERS.DAT",
+            {"-", "Pat|C|S|||0"});
+  std::string path = dir.BbsDirectory + "DATA\\ALLUSERS.DAT";
+  ASSERT_GT(path.size(), 79u);
+  RunResult r = RunGreet(dir.Path);
+  ASSERT_EQ(r.ExitCode, 0) << r.Stdout;
+  EXPECT_EQ(dir.List(), Line("Pat", "C, S", "03/10/24") + "\r\n" + ClosingLine(1, 7));
+  EXPECT_NE(r.Stdout.find("\xE2\x95\x91" + ("Reading " + path).substr(0, 54) + "\xE2\x95\x91"),
+            std::string::npos)
+      << r.Stdout;
+}
+
 // The database is only read: a file that this account may not write is fine.
 TEST(Scan, ReadOnlyDatabase) {
   RunDir dir;
