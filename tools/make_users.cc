@@ -85,6 +85,9 @@ long ParseWhole(const std::string& s, int lineNumber) {
   errno = 0;
   long value = std::strtol(s.c_str(), &end, 10);
   if (s.empty() || *end != '\0' || errno != 0) Fail(lineNumber, "not a whole number: " + s);
+  // Anything further out than this is outside every day number anyway, and
+  // keeps today minus the value from overflowing.
+  if (value < -1000000 || value > 1000000) Fail(lineNumber, "first call outside day 0 to 65535");
   return value;
 }
 
@@ -106,7 +109,7 @@ UserRecord MakeRecord(const std::string& line, int lineNumber) {
   }
 
   long day = TodayDay;
-  if (fields.size() == 6) {
+  if (fields.size() == 6 && !fields[5].empty()) {
     const std::string& when = fields[5];
     if (!when.empty() && when[0] == '=')
       day = ParseWhole(when.substr(1), lineNumber);

@@ -11,11 +11,11 @@ std::string Field(const std::string& text) { return static_cast<char>(text.size(
 TEST(MakeUsers, FieldsAtTheirOffsets) {
   TempDir dir;
   MakeUsers(dir / "U.DAT", {"-", "Pat Sample|Lakeview|Ny|Alt \\| Town|Handle\\\\|7",
-                            "# a comment", "", "Raw|\\x1A\\xB3|||", "Day|||||=45000"});
+                            "# a comment", "", "Raw|\\x1A\\xB3|||", "Day|||||=45000", "Blank|||||"});
   std::string db = ReadFile(dir / "U.DAT");
-  ASSERT_EQ(db.size(), 4u * 733);
+  ASSERT_EQ(db.size(), 5u * 733);
 
-  std::string expected(4 * 733, '\0');
+  std::string expected(5 * 733, '\0');
   auto put = [&](int record, int offset, const std::string& bytes) {
     expected.replace(record * 733 + offset, bytes.size(), bytes);
   };
@@ -33,6 +33,8 @@ TEST(MakeUsers, FieldsAtTheirOffsets) {
   day(2, Today);  // no first-call field: today
   put(3, 4, Field("Day"));
   day(3, 45000);
+  put(4, 4, Field("Blank"));
+  day(4, Today);  // an empty first-call field: today
   EXPECT_EQ(db, expected);
 }
 
@@ -40,7 +42,8 @@ TEST(MakeUsers, RefusesWhatDoesNotFit) {
   TempDir dir;
   for (const std::string& line :
        {std::string(26, 'n'), "n|" + std::string(31, 'c'), "n||" + std::string(16, 's'),
-       std::string("n|||||=65536"), std::string("n|||||x"), std::string("n|||||||")}) {
+       std::string("n|||||=65536"), std::string("n|||||x"), std::string("n|||||||"),
+       std::string("n|||||-9223372036854775808")}) {
     SCOPED_TRACE(line);
     RunResult r = RunInDir(dir.Path, {MAKE_USERS_BINARY, "U.DAT", line});
     EXPECT_EQ(r.ExitCode, 2);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -106,7 +107,7 @@ bool WaitUntilPausing(pid_t pid) {
 
 int FinishGreet(GreetProcess& p, std::string& out) {
   int status = 0;
-  while (waitpid(p.Pid, &status, 0) < 0) {
+  while (waitpid(p.Pid, &status, 0) < 0 && errno == EINTR) {
   }
   out = ReadFile(p.OutPath);
   unlink(p.OutPath.c_str());
