@@ -10,7 +10,8 @@
 #include <csignal>
 
 #include "platform/dos_files.h"
-#include "scratch_dir.h"
+#include "tests/support/current_dir.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class DosFailureTest : public testing::Test {
  protected:
   void SetUp() override {
     mkdir("SubDir", 0755);
-    WriteBytes("Plain.txt", "plain");
+    WriteFile("Plain.txt", "plain");
   }
   ScratchDir dir_;
 };
@@ -84,12 +85,12 @@ TEST_F(DosFailureTest, AccessBitsOfTheOpenMode) {
 }
 
 TEST_F(DosFailureTest, ARefusedCreateIsAccessDenied) {
-  if (RunningAsRoot()) GTEST_SKIP() << "root may write any file";
-  WriteBytes("ReadOnly.txt", "keep");
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  WriteFile("ReadOnly.txt", "keep");
   chmod("ReadOnly.txt", 0444);
   int handle = -1;
   EXPECT_EQ(DosCreate("READONLY.TXT", handle), DosAccessDenied);
-  EXPECT_EQ(ReadBytes("ReadOnly.txt"), "keep");
+  EXPECT_EQ(ReadFile("ReadOnly.txt"), "keep");
 }
 
 TEST(DosErrorTableTest, EveryListedErrno) {

@@ -9,7 +9,8 @@
 
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
-#include "scratch_dir.h"
+#include "tests/support/current_dir.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -23,20 +24,20 @@ class DosPathTest : public testing::Test {
  protected:
   void SetUp() override {
     mkdir("Data", 0755);
-    WriteBytes("Data/AllUsers.dat", "users");
-    WriteBytes("qmdata.dat", "old list, longer than the new one");
+    WriteFile("Data/AllUsers.dat", "users");
+    WriteFile("qmdata.dat", "old list, longer than the new one");
     // Three spellings of one name: exact matches win, else the first in byte order.
-    WriteBytes("qm.dat", "lower");
-    WriteBytes("Qm.dat", "mixed");
-    WriteBytes("QM.DAT", "upper");
-    WriteBytes("Plain.txt", "plain");
+    WriteFile("qm.dat", "lower");
+    WriteFile("Qm.dat", "mixed");
+    WriteFile("QM.DAT", "upper");
+    WriteFile("Plain.txt", "plain");
   }
   ScratchDir dir_;
 };
 
 TEST_F(DosPathTest, ExistingFiles) {
   struct Case { std::string dos; int code; std::string host; };
-  const std::string root = dir_.Path();
+  const std::string root = dir_.Path;
   const Case cases[] = {
       {"DATA\\ALLUSERS.DAT", DosOk, "Data/AllUsers.dat"},
       {"data/allusers.dat", DosOk, "Data/AllUsers.dat"},
@@ -65,7 +66,7 @@ TEST_F(DosPathTest, ExistingFiles) {
     EXPECT_EQ(ResolveDosPath(c.dos, host), c.code) << c.dos;
     if (c.code == DosOk) {
       EXPECT_EQ(host, c.host) << c.dos;
-      EXPECT_EQ(ReadBytes(host).empty(), false) << c.dos;
+      EXPECT_EQ(ReadFileOrEmpty(host).empty(), false) << c.dos;
     }
   }
 }
@@ -94,7 +95,7 @@ TEST_F(DosPathTest, CreatingRewritesTheExistingLowerCaseFile) {
   ASSERT_EQ(DosCreate("QMDATA.DAT", handle), DosOk);
   ASSERT_EQ(DosWrite(handle, "new", 3), DosOk);
   ASSERT_EQ(DosClose(handle), DosOk);
-  EXPECT_EQ(ReadBytes("qmdata.dat"), "new");
+  EXPECT_EQ(ReadFile("qmdata.dat"), "new");
   struct stat st;
   EXPECT_NE(stat("QMDATA.DAT", &st), 0);  // no second file beside it
 }
@@ -103,7 +104,7 @@ TEST_F(DosPathTest, CreatingANewNameKeepsItsCase) {
   int handle = -1;
   ASSERT_EQ(DosCreate("DATA\\Report.Txt", handle), DosOk);
   ASSERT_EQ(DosClose(handle), DosOk);
-  EXPECT_EQ(ReadBytes("Data/Report.Txt"), "");
+  EXPECT_EQ(ReadFileOrEmpty("Data/Report.Txt"), "");
   struct stat st;
   EXPECT_EQ(stat("Data/Report.Txt", &st), 0);
 }

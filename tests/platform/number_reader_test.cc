@@ -7,7 +7,8 @@
 
 #include "platform/runtime.h"
 #include "platform/text_file.h"
-#include "scratch_dir.h"
+#include "tests/support/current_dir.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class NumberReaderTest : public testing::Test {
     if (f_.Mode != TextMode::Closed) CloseText(f_);
   }
   void Open(const std::string& bytes) {
-    WriteBytes("NUM.TXT", bytes);
+    WriteFile("NUM.TXT", bytes);
     AssignText(f_, "NUM.TXT");
     ResetText(f_);
     ASSERT_EQ(FileResult, 0);

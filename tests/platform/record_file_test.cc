@@ -7,7 +7,8 @@
 #include <string>
 
 #include "platform/runtime.h"
-#include "scratch_dir.h"
+#include "tests/support/current_dir.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class RecordFileTest : public testing::Test {
 
 TEST_F(RecordFileTest, SizeInWholeRecordsAndAReadPastTheEnd) {
   mkdir("Data", 0755);
-  WriteBytes("Data/AllUsers.dat", Records(5));
+  WriteFile("Data/AllUsers.dat", Records(5));
   AssignRecordFile(f_, "DATA\\ALLUSERS.DAT");
   ResetRecordFile(f_, Size);
   ASSERT_EQ(FileResult, 0);
@@ -67,7 +68,7 @@ TEST_F(RecordFileTest, SizeInWholeRecordsAndAReadPastTheEnd) {
 
 TEST_F(RecordFileTest, SmallFilesHoldNoWholeRecord) {
   for (std::size_t bytes : {0u, 1u, 732u}) {
-    WriteBytes("SMALL.DAT", std::string(bytes, 'x'));
+    WriteFile("SMALL.DAT", std::string(bytes, 'x'));
     AssignRecordFile(f_, "small.dat");
     ResetRecordFile(f_, Size);
     EXPECT_EQ(RecordFileSize(f_), 0) << bytes;
@@ -81,7 +82,7 @@ TEST_F(RecordFileTest, SmallFilesHoldNoWholeRecord) {
 }
 
 TEST_F(RecordFileTest, TheOpenModeIsHonoured) {
-  WriteBytes("USERS.DAT", Records(2));
+  WriteFile("USERS.DAT", Records(2));
   RecordOpenMode = 0x40;  // read only, deny none
   AssignRecordFile(f_, "USERS.DAT");
   ResetRecordFile(f_, Size);

@@ -1,19 +1,15 @@
 // The screen as text off a terminal: in-process, and from a program's end.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "platform/terminal_view.h"
 #include "platform/video_adapter.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 
 static void PutText(int column, int row, const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i)
@@ -48,48 +44,21 @@ TEST(ScreenDump, TheActivePageAndItsSize) {
 
 namespace {
 
-struct ProbeRun {
-  int status = -1;
-  std::string output;
-};
-
-// Runs the probe with its standard output in a pipe; a signal, when given,
+// Runs the probe with its standard output captured; a signal, when given,
 // is sent once the probe has drawn its screen and is waiting.
-ProbeRun RunProbe(const std::string& action, int signal = 0) {
-  std::string pidFile = (std::filesystem::temp_directory_path() /
-                         ("screen-probe-" + std::to_string(getpid()) + ".pid")).string();
-  std::filesystem::remove(pidFile);
-  int out[2];
-  if (pipe(out) != 0) return {};
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    std::string probe = TEST_PROGRAM_DIR "/screen_probe";
-    execl(probe.c_str(), probe.c_str(), action.c_str(), pidFile.c_str(), nullptr);
-    _exit(127);
-  }
-  close(out[1]);
+RunResult RunProbe(const std::string& action, int signal = 0) {
+  TempDir dir;
+  std::string pidFile = dir / "probe.pid";
+  Command command;
+  command.Args = {TEST_PROGRAM_DIR "/screen_probe", action, pidFile};
+  command.KeepStderr = true;
+  ChildProcess probe;
+  StartProcess(probe, command);
   if (signal) {
-    for (int i = 0; i < 500; ++i) {  // until the probe says it waits
-      std::ifstream f(pidFile);
-      std::string pid;
-      if (std::getline(f, pid) && !pid.empty()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(child, signal);
+    WaitForPidFile(pidFile);  // until the probe says it waits
+    kill(probe.Pid, signal);
   }
-  ProbeRun run;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, std::size_t(n));
-  close(out[0]);
-  waitpid(child, &run.status, 0);
-  std::filesystem::remove(pidFile);
-  return run;
+  return FinishProcess(probe);
 }
 
 // The probe's screen as text.
@@ -117,9 +86,9 @@ TEST(ScreenDump, AProgramsEndWritesItsScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.action) + " " + std::to_string(c.signal));
-    ProbeRun run = RunProbe(c.action, c.signal);
-    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
-    EXPECT_EQ(WEXITSTATUS(run.status), c.exitCode);
+    RunResult run = RunProbe(c.action, c.signal);
+    ASSERT_TRUE(WIFEXITED(run.Status)) << run.Status;
+    EXPECT_EQ(WEXITSTATUS(run.Status), c.exitCode);
     std::string expected = ProbeScreen();
     if (c.signal == SIGINT)  // "^C" and a line end at the cursor, row 20
       expected = "Hello\n\n" + std::string(9, ' ') +
@@ -127,20 +96,20 @@ TEST(ScreenDump, AProgramsEndWritesItsScreen) {
                  std::string(14, '\n') + "^C\n" + std::string(4, '\n') + std::string(79, ' ') +
                  "Z\n";
     if (std::string(c.action) == "runerror") {
-      ASSERT_GE(run.output.size(), 32u);
-      EXPECT_EQ(run.output.substr(0, expected.size()), expected);
-      EXPECT_EQ(run.output.substr(expected.size(), 18), "Runtime error 002 ");
-      EXPECT_EQ(run.output.substr(run.output.size() - 3), ".\r\n");
+      ASSERT_GE(run.Stdout.size(), 32u);
+      EXPECT_EQ(run.Stdout.substr(0, expected.size()), expected);
+      EXPECT_EQ(run.Stdout.substr(expected.size(), 18), "Runtime error 002 ");
+      EXPECT_EQ(run.Stdout.substr(run.Stdout.size() - 3), ".\r\n");
     } else {
-      EXPECT_EQ(run.output, expected);
+      EXPECT_EQ(run.Stdout, expected);
     }
-    EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+    EXPECT_EQ(run.Stdout.find('\x1b'), std::string::npos);
   }
 }
 
 TEST(ScreenDump, FileBytesOnStandardOutputLeaveNoDump) {
-  ProbeRun run = RunProbe("stdout");
-  ASSERT_TRUE(WIFEXITED(run.status));
-  EXPECT_EQ(WEXITSTATUS(run.status), 0);
-  EXPECT_EQ(run.output, "file bytes\r\n\xC9\r\n");
+  RunResult run = RunProbe("stdout");
+  ASSERT_TRUE(WIFEXITED(run.Status));
+  EXPECT_EQ(WEXITSTATUS(run.Status), 0);
+  EXPECT_EQ(run.Stdout, "file bytes\r\n\xC9\r\n");
 }

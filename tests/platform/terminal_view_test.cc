@@ -1,11 +1,9 @@
 // The terminal view on a pseudo-terminal: what is sent for what changed.
 #include "platform/terminal_view.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 #include "platform/bios_video.h"
 #include "platform/console.h"
 #include "platform/video_adapter.h"
+#include "tests/support/pseudo_terminal.h"
 
 class TerminalViewTest : public ::testing::Test {
  protected:
@@ -25,22 +24,17 @@ class TerminalViewTest : public ::testing::Test {
     const char* old = getenv("LC_ALL");
     savedLocale_ = old ? old : "";
     hadLocale_ = old != nullptr;
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
+    ASSERT_TRUE(OpenPseudoTerminal(terminal_));
     termios raw{};
-    tcgetattr(slave_, &raw);
+    tcgetattr(terminal_.Slave, &raw);
     cfmakeraw(&raw);
-    tcsetattr(slave_, TCSANOW, &raw);
+    tcsetattr(terminal_.Slave, TCSANOW, &raw);
     // A reader keeps the terminal drained, so that a large drawing never
     // waits for the test.
     reader_ = std::thread([this] {
       char buffer[4096];
       for (;;) {
-        ssize_t n = read(master_, buffer, sizeof buffer);
+        ssize_t n = read(terminal_.Master, buffer, sizeof buffer);
         if (n <= 0) break;
         std::lock_guard<std::mutex> lock(mutex_);
         received_.append(buffer, std::size_t(n));
@@ -54,25 +48,22 @@ class TerminalViewTest : public ::testing::Test {
       setenv("LC_ALL", savedLocale_.c_str(), 1);
     else
       unsetenv("LC_ALL");
-    close(slave_);  // the reader sees the end
+    close(terminal_.Slave);  // the reader sees the end
+    terminal_.Slave = -1;
     if (reader_.joinable()) reader_.join();
-    close(master_);
   }
 
   void Start(int columns, int rows, const char* locale = "C.UTF-8") {
-    winsize size{};
-    size.ws_col = std::uint16_t(columns);
-    size.ws_row = std::uint16_t(rows);
-    ioctl(slave_, TIOCSWINSZ, &size);
+    SetTerminalSize(terminal_, columns, rows);
     setenv("LC_ALL", locale, 1);
-    StartTerminalViewOn(slave_);
+    StartTerminalViewOn(terminal_.Slave);
   }
 
   // Everything the view has sent since the last call: a mark written after it
   // arrives after it.
   std::string Sent() {
     static const std::string mark = "<end of what was sent>";
-    if (write(slave_, mark.data(), mark.size()) != ssize_t(mark.size())) return "?";
+    if (write(terminal_.Slave, mark.data(), mark.size()) != ssize_t(mark.size())) return "?";
     std::unique_lock<std::mutex> lock(mutex_);
     arrived_.wait_for(lock, std::chrono::seconds(5),
                       [this] { return received_.find(mark) != std::string::npos; });
@@ -83,7 +74,7 @@ class TerminalViewTest : public ::testing::Test {
     return out;
   }
 
-  int master_ = -1, slave_ = -1;
+  PseudoTerminal terminal_;
   std::thread reader_;
   std::mutex mutex_;
   std::condition_variable arrived_;
@@ -270,22 +261,15 @@ TEST_F(TerminalViewTest, StandardOutputBytesGoThroughTeletypeAtTheCursor) {
 }
 
 TEST(TerminalView, AGoneTerminalIsIgnored) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
-  winsize size{};
-  size.ws_col = 10;
-  size.ws_row = 5;
-  ioctl(slave, TIOCSWINSZ, &size);
-  StartTerminalViewOn(slave);
+  PseudoTerminal terminal;
+  ASSERT_TRUE(OpenPseudoTerminal(terminal));
+  SetTerminalSize(terminal, 10, 5);
+  StartTerminalViewOn(terminal.Slave);
   ConsoleStartup();
-  close(master);  // what a hang-up leaves behind
+  close(terminal.Master);  // what a hang-up leaves behind
+  terminal.Master = -1;
   ConsoleWrite("still here");
   EndTerminalView();
   EXPECT_EQ(Adapter.Memory[0x8000], 's');
   EXPECT_EQ(TerminalViewKind, ViewKind::None);
-  close(slave);
 }

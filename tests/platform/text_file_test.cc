@@ -5,17 +5,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/runtime.h"
 #include "platform/terminal_view.h"
-#include "scratch_dir.h"
+#include "tests/support/current_dir.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ class TextFileTest : public testing::Test {
   // Reads a file the way the display file's copy loop does: while not at the
   // end, one line (at most 255 bytes) and the rest of it skipped.
   std::vector<std::string> ReadLines(const std::string& bytes) {
-    WriteBytes("IN.TXT", bytes);
+    WriteFile("IN.TXT", bytes);
     TextFile f;
     AssignText(f, "IN.TXT");
     ResetText(f);
@@ -86,7 +88,7 @@ TEST_F(TextFileTest, LineEndsAcrossTheBufferBoundary) {
 }
 
 TEST_F(TextFileTest, TheRestOfALineWaitsForSkipLine) {
-  WriteBytes("IN.TXT", "abcdefghijkl\r\nmn\r\n");
+  WriteFile("IN.TXT", "abcdefghijkl\r\nmn\r\n");
   TextFile f;
   AssignText(f, "IN.TXT");
   ResetText(f);
@@ -105,7 +107,7 @@ TEST_F(TextFileTest, TheRestOfALineWaitsForSkipLine) {
 }
 
 TEST_F(TextFileTest, ReadingAtTheEndGivesEmptyTextsWithoutError) {
-  WriteBytes("IN.TXT", "only\x1A" "after");
+  WriteFile("IN.TXT", "only\x1A" "after");
   TextFile f;
   AssignText(f, "IN.TXT");
   ResetText(f);
@@ -141,18 +143,18 @@ TEST_F(TextFileTest, WritingTextsIntegersAndLineEnds) {
   WriteLineEnd(f);
   CloseText(f);
   EXPECT_EQ(FileResult, 0);
-  EXPECT_EQ(ReadBytes("OUT.TXT"), "abc-42 0 2147483648\r\n" + block + "\r\n\r\n");
+  EXPECT_EQ(ReadFile("OUT.TXT"), "abc-42 0 2147483648\r\n" + block + "\r\n\r\n");
 }
 
 TEST_F(TextFileTest, RewriteTruncatesAnExistingFile) {
-  WriteBytes("OUT.TXT", std::string(1000, 'o'));
+  WriteFile("OUT.TXT", std::string(1000, 'o'));
   TextFile f;
   AssignText(f, "out.txt");
   RewriteText(f);
   WriteText(f, "new");
   CloseText(f);
   EXPECT_EQ(FileResult, 0);
-  EXPECT_EQ(ReadBytes("OUT.TXT"), "new");
+  EXPECT_EQ(ReadFile("OUT.TXT"), "new");
 }
 
 TEST_F(TextFileTest, TheWholeLongNameIsBound) {
@@ -168,12 +170,12 @@ TEST_F(TextFileTest, TheWholeLongNameIsBound) {
   WriteText(f, "shown");
   CloseText(f);
   EXPECT_EQ(FileResult, 0);
-  EXPECT_EQ(ReadBytes(name), "shown");
+  EXPECT_EQ(ReadFile(name), "shown");
   EXPECT_FALSE(std::filesystem::exists(name.substr(0, 79)));
 }
 
 TEST_F(TextFileTest, MisuseCodes) {
-  WriteBytes("IN.TXT", "x\r\n");
+  WriteFile("IN.TXT", "x\r\n");
   struct Case { const char* what; void (*step)(); int code; };
   static TextFile f;
   const Case cases[] = {
@@ -215,7 +217,7 @@ TEST_F(TextFileTest, AKeptFailureStopsLaterOperations) {
   EXPECT_EQ(FileResult, 103);
   FileResult = 0;
   CloseText(good);
-  EXPECT_EQ(ReadBytes("OUT.TXT"), "before ");
+  EXPECT_EQ(ReadFile("OUT.TXT"), "before ");
 }
 
 TEST_F(TextFileTest, AFullDiskIsReportedWhenTheBufferIsWritten) {
@@ -239,7 +241,7 @@ TEST_F(TextFileTest, AFullDiskIsReportedWhenTheBufferIsWritten) {
 }
 
 TEST_F(TextFileTest, AnEmptyNameIsTheStandardInput) {
-  WriteBytes("IN.TXT", "from standard input\r\n");
+  WriteFile("IN.TXT", "from standard input\r\n");
   int saved = dup(STDIN_FILENO);
   int in = open("IN.TXT", O_RDONLY);
   dup2(in, STDIN_FILENO);
@@ -278,26 +280,22 @@ TEST_F(TextFileTest, AnEmptyNameIsTheStandardOutput) {
 }
 
 TEST_F(TextFileTest, StandardOutputOnATerminalShowsEachWriteAtOnce) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
+  PseudoTerminal terminal;
+  ASSERT_TRUE(OpenPseudoTerminal(terminal));
   std::fflush(stdout);
   int saved = dup(STDOUT_FILENO);
-  dup2(slave, STDOUT_FILENO);
+  dup2(terminal.Slave, STDOUT_FILENO);
 
   TextFile f;
   AssignText(f, "");
   RewriteText(f);
   WriteText(f, "shown");
   // Still open: a terminal must have the bytes without a close or a flush.
-  pollfd ready{master, POLLIN, 0};
+  pollfd ready{terminal.Master, POLLIN, 0};
   std::string seen;
   while (seen.size() < 5 && poll(&ready, 1, 5000) == 1) {
     char bytes[16];
-    ssize_t n = read(master, bytes, sizeof bytes);
+    ssize_t n = read(terminal.Master, bytes, sizeof bytes);
     if (n <= 0) break;
     seen.append(bytes, static_cast<std::size_t>(n));
   }
@@ -305,8 +303,6 @@ TEST_F(TextFileTest, StandardOutputOnATerminalShowsEachWriteAtOnce) {
 
   dup2(saved, STDOUT_FILENO);
   close(saved);
-  close(slave);
-  close(master);
   EXPECT_EQ(FileResult, 0);
   EXPECT_EQ(seen, "shown");
 }

@@ -1,105 +1,18 @@
 #include "greet_run.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/console.h"
 #include "platform/runtime.h"
-
-extern char** environ;
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "greet-report-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  Path = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  // A test may leave a read-only directory behind.
-  std::filesystem::permissions(Path, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(Path, ignored);
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing " + path + ">";
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
-
-void MakeDirs(const std::string& path) { std::filesystem::create_directories(path); }
-
-static std::string SlurpAndRemove(const std::string& path) {
-  std::string s = ReadFile(path);
-  unlink(path.c_str());
-  return s;
-}
+#include "tests/support/child_env.h"
 
 RunResult RunInDir(const std::string& dir, const std::vector<std::string>& args) {
-  // Outside the run directory, so that its listing holds only the run's files.
-  TempDir capture;
-  std::string outPath = capture / "stdout", errPath = capture / "stderr";
-
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string_view v(*e);
-    if (v.starts_with("TZ=") || v.starts_with("ASAN_OPTIONS=") || v.starts_with("FAKETIME"))
-      continue;
-    env.emplace_back(v);
-  }
-  env.push_back("TZ=UTC");
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  // faketime preloads itself ahead of the sanitizer's run-time.
-  env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
-                "verify_asan_link_order=0");
-
-  std::vector<std::string> argv = {"faketime", FakeNow};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv, cenv;
-  for (auto& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  for (auto& e : env) cenv.push_back(e.data());
-  cenv.push_back(nullptr);
-
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    execvpe("faketime", cargv.data(), cenv.data());
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  RunResult r;
-  r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.Stdout = SlurpAndRemove(outPath);
-  r.Stderr = SlurpAndRemove(errPath);
-  return r;
+  Command c;
+  c.Args = {"faketime", FakeNow};
+  c.Args.insert(c.Args.end(), args.begin(), args.end());
+  c.Dir = dir;
+  c.Env = PinnedEnvironment();
+  return RunProcess(c);
 }
 
 RunResult RunGreet(const std::string& dir) { return RunInDir(dir, {GREET_BINARY}); }
@@ -170,14 +83,4 @@ int RunStage(void (*stage)()) {
     ConsoleStartup();
     StageToRun();
   });
-}
-
-InDirectory::InDirectory(const std::string& dir) {
-  Previous = std::filesystem::current_path().string();
-  std::filesystem::current_path(dir);
-}
-
-InDirectory::~InDirectory() {
-  std::error_code ignored;
-  std::filesystem::current_path(Previous, ignored);
 }

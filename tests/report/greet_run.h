@@ -1,37 +1,20 @@
-// Helpers for the report tests: temporary run directories, files as bytes,
-// running the real greet (date pinned, TZ=UTC, standard input from
-// /dev/null, standard output captured), running stages in-process, and the
-// fixed parts of a display file.
+// Helpers for the report tests: run directories, running the real greet
+// (date pinned, TZ=UTC, standard input from /dev/null, standard output
+// captured), running stages in-process, and the fixed parts of a display
+// file.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "tests/support/current_dir.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
 // Today in every end-to-end run: 10 March 2024, day 45359.
 inline constexpr const char* FakeNow = "2024-03-10 12:00:00";
 inline constexpr int Today = 45359;
-
-// A fresh directory, removed with everything in it at the end of the test.
-struct TempDir {
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string Path;
-  std::string operator/(const std::string& name) const { return Path + "/" + name; }
-};
-
-void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
-bool FileExists(const std::string& path);
-// Creates the directory and its parents.
-void MakeDirs(const std::string& path);
-
-struct RunResult {
-  int ExitCode = -1;
-  std::string Stdout;
-  std::string Stderr;
-};
 
 // Runs a program in dir under faketime, with the environment the tests need.
 RunResult RunInDir(const std::string& dir, const std::vector<std::string>& args);
@@ -78,10 +61,3 @@ std::string Centred(const std::string& s, std::size_t width);
 // current directory, and returns the exit code it ended with (0 when it
 // returned).
 int RunStage(void (*stage)());
-
-// Changes into a directory for the life of the object.
-struct InDirectory {
-  explicit InDirectory(const std::string& dir);
-  ~InDirectory();
-  std::string Previous;
-};

@@ -20,18 +20,19 @@ TEST_P(SignalDuringPause, EndsAtOnceWithItsCode) {
   const SignalCase& c = GetParam();
   RunDir dir;
   dir.WriteColours();  // GREET.CFG missing: its report pauses 4 seconds
-  GreetProcess p = StartGreet(dir.Path);
+  ChildProcess p;
+  StartGreet(p, dir.Path);
   ASSERT_TRUE(WaitUntilPausing(p.Pid));
   kill(p.Pid, c.Signal);
-  std::string out;
-  EXPECT_EQ(FinishGreet(p, out), c.ExitCode);
+  RunResult r = FinishProcess(p);
+  EXPECT_EQ(r.ExitCode, c.ExitCode);
   // The report stays; a Ctrl-C is echoed at the cursor, under the report.
   const std::string margin(10, ' ');
   std::string report = std::string(8, '\n') + margin +
                        "GREET.CFG not found in current directory!\n\n" + margin +
                        "Please run VOVERUDA.EXE to create the GREET.CFG file fir\n" + margin +
                        "st\n";
-  EXPECT_EQ(out, report + (c.Caret ? margin + "^C\n" : ""));
+  EXPECT_EQ(r.Stdout, report + (c.Caret ? margin + "^C\n" : ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringPause,

@@ -3,20 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <thread>
 
 #include "greet_run.h"
 #include "screen_support.h"
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // Runs greet in the pane, keeps its exit code in the file rc, then starts a
 // shell whose prompt is "$ ".
@@ -26,13 +18,13 @@ struct PaneRun {
   int Rows = 0;
   void Start(int columns, int rows) {
     Rows = rows;
-    Session = StartTmux(columns, rows, Dir.Path,
-                        GreetCommandLine() + "; echo $? > rc; exec env PS1='$ ' sh -i");
+    StartTmux(Session, columns, rows, Dir.Path,
+              GreetCommandLine() + "; echo $? > rc; exec env PS1='$ ' sh -i");
   }
   // Waits for the exit code and the prompt on the last row.
   bool WaitForPrompt() {
     for (int i = 0; i < 200; ++i) {
-      std::vector<std::string> lines = Lines(CapturePane(Session));
+      std::vector<std::string> lines = SplitLines(CapturePane(Session));
       if (FileExists(Dir / "rc") && static_cast<int>(lines.size()) >= Rows &&
           lines[Rows - 1].rfind("$", 0) == 0)
         return true;
@@ -44,7 +36,6 @@ struct PaneRun {
     std::string rc = ReadFile(Dir / "rc");
     return rc.substr(0, rc.find('\n'));
   }
-  ~PaneRun() { StopTmux(Session); }
 };
 
 struct Size {
@@ -63,8 +54,8 @@ TEST_P(StatusWindowInTerminal, StaysInPlaceWithThePromptBelow) {
   ASSERT_TRUE(run.WaitForPrompt()) << CapturePane(run.Session);
   EXPECT_EQ(run.ExitCode(), "0");
 
-  std::vector<std::string> pane = Lines(CapturePane(run.Session));
-  std::vector<std::string> window = Lines(StatusWindowDump(
+  std::vector<std::string> pane = SplitLines(CapturePane(run.Session));
+  std::vector<std::string> window = SplitLines(StatusWindowDump(
       {ProgressLine("Reading Configuration"), ProgressLine("Reading Colors", 53),
        ProgressLine("Reading BBS\\DATA\\ALLUSERS.DAT"), ProgressLine("Writing NEWUSERS.BBS")}));
   ASSERT_GE(pane.size(), window.size());
@@ -115,7 +106,7 @@ TEST(NarrowTerminal, WindowManagerRefusesTheStatusWindowAndReportsIt) {
   run.Start(40, 25);
   ASSERT_TRUE(run.WaitForPrompt()) << CapturePane(run.Session);
   EXPECT_EQ(run.ExitCode(), "0");
-  std::vector<std::string> pane = Lines(CapturePane(run.Session));
+  std::vector<std::string> pane = SplitLines(CapturePane(run.Session));
   ASSERT_EQ(pane.size(), 25u);
   EXPECT_EQ(pane[22], "VEVEDE unit run-time error 01");
   EXPECT_EQ(pane[23], "Invalid co-ordinates in DefineWindow");
@@ -136,7 +127,7 @@ TEST(RunTimeErrorInTerminal, ReportLineComesOnTheBottomRowUnderTheWindow) {
   run.Start(80, 25);
   ASSERT_TRUE(run.WaitForPrompt()) << CapturePane(run.Session);
   EXPECT_EQ(run.ExitCode(), "3");
-  std::vector<std::string> pane = Lines(CapturePane(run.Session));
+  std::vector<std::string> pane = SplitLines(CapturePane(run.Session));
   ASSERT_EQ(pane.size(), 25u);
   // The report's line end scrolls the screen up one row: the window now
   // starts on row 4 and the report stands on row 24, above the prompt.

@@ -1,0 +1,35 @@
+#include "tests/support/child_env.h"
+
+#include <cstdlib>
+#include <string_view>
+
+extern char** environ;
+
+namespace {
+
+std::string_view NameOf(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+}  // namespace
+
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& set,
+                                         const std::vector<std::string>& drop) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string_view entry(*e);
+    bool keep = true;
+    for (const std::string& s : set) keep = keep && NameOf(entry) != NameOf(s);
+    for (const std::string& prefix : drop) keep = keep && !entry.starts_with(prefix);
+    if (keep) env.emplace_back(entry);
+  }
+  env.insert(env.end(), set.begin(), set.end());
+  return env;
+}
+
+std::string ChildAsanOptions() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return (asan && *asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
+}
+
+std::vector<std::string> PinnedEnvironment() {
+  return EnvironmentWith({"TZ=UTC", "ASAN_OPTIONS=" + ChildAsanOptions()}, {"FAKETIME"});
+}

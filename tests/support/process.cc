@@ -1,0 +1,95 @@
+#include "tests/support/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/support/file_bytes.h"
+
+extern char** environ;
+
+namespace {
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
+}
+
+}  // namespace
+
+ChildProcess::~ChildProcess() {
+  if (Pid <= 0) return;
+  kill(Pid, SIGKILL);
+  Wait(Pid);
+}
+
+void StartProcess(ChildProcess& p, const Command& command) {
+  if (command.Args.empty()) throw std::invalid_argument("no program to run");
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> args = command.Args;
+  std::vector<std::string> env = command.Env;
+  std::vector<char*> argv = Pointers(args);
+  std::vector<char*> envp = env.empty() ? std::vector<char*>{} : Pointers(env);
+  std::string outPath = p.Output / "stdout", errPath = p.Output / "stderr";
+  const char* dir = command.Dir.empty() ? nullptr : command.Dir.c_str();
+  bool keepStderr = command.KeepStderr;
+
+  p.Pid = fork();
+  if (p.Pid < 0) throw std::runtime_error("fork failed");
+  if (p.Pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = keepStderr ? 2 : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || (dir && chdir(dir) != 0)) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execvpe(argv[0], argv.data(), envp.empty() ? environ : envp.data());
+    _exit(127);
+  }
+}
+
+RunResult FinishProcess(ChildProcess& p) {
+  RunResult r;
+  if (p.Pid <= 0) return r;
+  r.Status = Wait(p.Pid);
+  p.Pid = -1;
+  if (r.Status != -1)
+    r.ExitCode = WIFEXITED(r.Status) ? WEXITSTATUS(r.Status) : 128 + WTERMSIG(r.Status);
+  r.Stdout = ReadFile(p.Output / "stdout");
+  if (FileExists(p.Output / "stderr")) r.Stderr = ReadFile(p.Output / "stderr");
+  return r;
+}
+
+RunResult RunProcess(const Command& command) {
+  ChildProcess p;
+  StartProcess(p, command);
+  return FinishProcess(p);
+}
+
+int WaitForPidFile(const std::string& path) {
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream f(path);
+    int pid = 0;
+    if (f >> pid && pid > 0) return pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}

@@ -1,0 +1,46 @@
+// Running a program from a test: standard input from /dev/null, standard
+// output (and standard error, unless kept) into files read back at its end.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+struct Command {
+  std::vector<std::string> Args;  // Args[0] is looked up in PATH
+  std::string Dir;                // where it runs; empty for the test's own directory
+  std::vector<std::string> Env;   // its whole environment; empty for the test's own
+  bool KeepStderr = false;        // standard error stays the test's own (sanitizer reports)
+};
+
+struct RunResult {
+  int Status = -1;    // as waitpid gave it; -1 when the wait failed
+  int ExitCode = -1;  // the exit code, or 128 + the signal that ended it
+  std::string Stdout;
+  std::string Stderr;
+};
+
+// A started program. One never finished is killed and waited for when the
+// object goes (a test that stopped half way).
+struct ChildProcess {
+  pid_t Pid = -1;
+  TempDir Output;  // where its standard output and error go
+  ChildProcess() = default;
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+};
+
+// Throws when the program cannot be started at all; an exec that fails ends
+// the child with 127.
+void StartProcess(ChildProcess& p, const Command& command);
+// Waits for the end, then reads its output.
+RunResult FinishProcess(ChildProcess& p);
+RunResult RunProcess(const Command& command);
+
+// Polls (bounded, about ten seconds) until the file holds a process id, as
+// a program writes it once it waits; 0 when it never does.
+int WaitForPidFile(const std::string& path);
