@@ -41,7 +41,7 @@ void CheckTermination() {
   }
 }
 
-void ActOnBreak() {
+void CheckBreak() {
   CheckTermination();
   if (BreakPressed) {
     BreakPressed = 0;
@@ -49,8 +49,6 @@ void ActOnBreak() {
     Halt(255);
   }
 }
-
-void CheckBreak() { ActOnBreak(); }
 
 bool SignalPending() { return BreakPressed || TerminationSignal; }
 

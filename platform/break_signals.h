@@ -5,18 +5,15 @@
 // Installs the handlers for SIGINT, SIGTERM and SIGHUP and ignores SIGPIPE.
 void InstallSignalHandlers();
 
-// After a console write: a noted SIGINT writes "^C" and a line end at the
-// cursor and ends with 255; a noted SIGTERM or SIGHUP ends with 128 + its number.
+// After a console write, and when a pause ends or is cut short: a noted
+// SIGTERM or SIGHUP ends with 128 + its number; a noted SIGINT writes "^C"
+// and a line end at the cursor and ends with 255.
 void CheckBreak();
 
 // Before a file operation or around a pause: a noted SIGTERM or SIGHUP ends
 // the program with 128 + its number (a SIGINT waits for the next console write,
 // except in a pause).
 void CheckTermination();
-
-// A noted SIGTERM or SIGHUP as CheckTermination, then a noted SIGINT as
-// CheckBreak: what a pause does when it is cut short or ends.
-void ActOnBreak();
 
 // True when a signal is waiting (a pause stops waiting then).
 bool SignalPending();

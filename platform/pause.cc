@@ -30,5 +30,5 @@ void Pause(int milliseconds) {
     ppoll(nullptr, 0, &wait, &original);
   }
   sigprocmask(SIG_SETMASK, &original, nullptr);
-  ActOnBreak();
+  CheckBreak();
 }
