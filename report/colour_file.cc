@@ -30,28 +30,19 @@ static TextFile ColourText;
   EndRun();
 }
 
-// One line as it stands: no trimming, no case change.
-static void ReadColourLine(ShortString<255>& field) {
-  ReadText(ColourText, field);
-  CheckFileResult();
-  SkipLine(ColourText);
-  CheckFileResult();
-}
 
 void ReadColours() {
   ShowProgress(4, "Reading Colors", 53);
-  AssignText(ColourText, ColourFileName);
-  if (!TextFileOpens(ColourText)) ReportMissingColours();
-  ResetText(ColourText);
-  CheckFileResult();
+  if (!OpenSettingsFile(ColourText, ColourFileName)) ReportMissingColours();
 
-  ReadColourLine(Colours.CallerColour);
-  ReadColourLine(Colours.OriginColour);
-  ReadColourLine(Colours.DateColour);
-  ReadColourLine(Colours.FromLabelColour);
-  ReadColourLine(Colours.FirstCalledLabelColour);
-  ReadColourLine(Colours.OnLabelColour);
-  ReadColourLine(Colours.SummaryColour);
+  // Each line as it stands: no trimming, no case change.
+  ReadSettingsLine(ColourText, Colours.CallerColour);
+  ReadSettingsLine(ColourText, Colours.OriginColour);
+  ReadSettingsLine(ColourText, Colours.DateColour);
+  ReadSettingsLine(ColourText, Colours.FromLabelColour);
+  ReadSettingsLine(ColourText, Colours.FirstCalledLabelColour);
+  ReadSettingsLine(ColourText, Colours.OnLabelColour);
+  ReadSettingsLine(ColourText, Colours.SummaryColour);
 
   CloseText(ColourText);
   CheckFileResult();

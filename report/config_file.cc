@@ -23,13 +23,9 @@ static TextFile ConfigText;
   EndRun();
 }
 
-// One line (at most 255 characters), then the rest of it and its line end.
 static Text ReadConfigLine() {
   Text line;
-  ReadText(ConfigText, line);
-  CheckFileResult();
-  SkipLine(ConfigText);
-  CheckFileResult();
+  ReadSettingsLine(ConfigText, line);
   return line;
 }
 
@@ -44,10 +40,7 @@ static std::int16_t ReadConfigNumber() {
 
 void ReadConfiguration() {
   ShowProgress(3, "Reading Configuration", 54);
-  AssignText(ConfigText, ConfigFileName);
-  if (!TextFileOpens(ConfigText)) ReportMissingConfiguration();
-  ResetText(ConfigText);
-  CheckFileResult();
+  if (!OpenSettingsFile(ConfigText, ConfigFileName)) ReportMissingConfiguration();
 
   ReadConfigLine();  // line 1: not used
   Config.HeaderTitle1 = TrimRight(ReadConfigLine());

@@ -55,9 +55,12 @@ void RunDriver();
 [[noreturn]] void EndRun();
 // A progress line: text centred to width at column 2, row `row` of the console window.
 void ShowProgress(int row, const ShortString<255>& text, std::uint8_t width);
-// The existence test of GREET.CFG and COLORS.CFG: opens f for reading and
-// closes it again; any failure gives false and is not a run-time error.
-bool TextFileOpens(TextFile& f);
+// Binds f to GREET.CFG or COLORS.CFG and opens it for reading. False when the
+// existence test fails (missing, a directory, no handle left): the caller
+// reports that itself. A failure of the open after the test is a run-time error.
+bool OpenSettingsFile(TextFile& f, const char* name);
+// One line of at most 255 characters, then the rest of it and its line end.
+void ReadSettingsLine(TextFile& f, ShortString<255>& line);
 
 void PrepareStatusWindow();
 void OpenStatusWindow();
