@@ -26,6 +26,27 @@ void SetBiosCursor(std::uint8_t page, std::uint8_t row, std::uint8_t column) {
   VideoInterrupt(r);
 }
 
+// Visits the rectangle's cells row by row from the top-left, the order of a
+// save buffer.
+template <typename Visit>
+void EachCell(int x1, int y1, int x2, int y2, Visit visit) {
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) visit(x, y);
+}
+
+// The same walk through the BIOS: the cursor of the active page is put on
+// each cell in turn and back where it was at the end.
+template <typename Visit>
+void EachCellThroughBios(int x1, int y1, int x2, int y2, Visit visit) {
+  std::uint8_t page = ActivePage();
+  Registers kept = ReadCursor(page);
+  EachCell(x1, y1, x2, y2, [&](int x, int y) {
+    SetBiosCursor(page, static_cast<std::uint8_t>(y - 1), static_cast<std::uint8_t>(x - 1));
+    visit(page);
+  });
+  SetBiosCursor(page, kept.DH, kept.DL);
+}
+
 }  // namespace
 
 std::uint32_t SaveBufferBytes(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2) {
@@ -41,56 +62,44 @@ void SaveScreenRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint
                     std::uint8_t* buffer) {
   if (DirectWay()) {
     std::uint16_t segment = VideoSegment();
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x) {
-        std::uint16_t cell = ReadVideoWord(segment, CellOffset(x, y));
-        *buffer++ = static_cast<std::uint8_t>(cell & 0xFF);
-        *buffer++ = static_cast<std::uint8_t>(cell >> 8);
-      }
+    EachCell(x1, y1, x2, y2, [&](int x, int y) {
+      std::uint16_t cell = ReadVideoWord(segment, CellOffset(x, y));
+      *buffer++ = static_cast<std::uint8_t>(cell & 0xFF);
+      *buffer++ = static_cast<std::uint8_t>(cell >> 8);
+    });
     return;
   }
-  std::uint8_t page = ActivePage();
-  Registers kept = ReadCursor(page);
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) {
-      SetBiosCursor(page, static_cast<std::uint8_t>(y - 1), static_cast<std::uint8_t>(x - 1));
-      Registers r{};
-      r.AH = 0x08;
-      r.BH = page;
-      VideoInterrupt(r);
-      *buffer++ = r.AL;
-      *buffer++ = r.AH;
-    }
-  SetBiosCursor(page, kept.DH, kept.DL);
+  EachCellThroughBios(x1, y1, x2, y2, [&](std::uint8_t page) {
+    Registers r{};
+    r.AH = 0x08;
+    r.BH = page;
+    VideoInterrupt(r);
+    *buffer++ = r.AL;
+    *buffer++ = r.AH;
+  });
 }
 
 void RestoreScreenRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
                        const std::uint8_t* buffer) {
   if (DirectWay()) {
     std::uint16_t segment = VideoSegment();
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x) {
-        std::uint16_t cell = static_cast<std::uint16_t>(buffer[0] | buffer[1] << 8);
-        buffer += 2;
-        WriteVideoWord(segment, CellOffset(x, y), cell);
-      }
+    EachCell(x1, y1, x2, y2, [&](int x, int y) {
+      WriteVideoWord(segment, CellOffset(x, y),
+                     static_cast<std::uint16_t>(buffer[0] | buffer[1] << 8));
+      buffer += 2;
+    });
     return;
   }
-  std::uint8_t page = ActivePage();
-  Registers kept = ReadCursor(page);
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) {
-      SetBiosCursor(page, static_cast<std::uint8_t>(y - 1), static_cast<std::uint8_t>(x - 1));
-      Registers r{};
-      r.AH = 0x09;
-      r.AL = buffer[0];
-      r.BL = buffer[1];
-      r.BH = page;
-      r.CX = 1;
-      VideoInterrupt(r);
-      buffer += 2;
-    }
-  SetBiosCursor(page, kept.DH, kept.DL);
+  EachCellThroughBios(x1, y1, x2, y2, [&](std::uint8_t page) {
+    Registers r{};
+    r.AH = 0x09;
+    r.AL = buffer[0];
+    r.BL = buffer[1];
+    r.BH = page;
+    r.CX = 1;
+    VideoInterrupt(r);
+    buffer += 2;
+  });
 }
 
 void ClearRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
