@@ -1,8 +1,7 @@
 // greet: lists the BBS's new callers in a display file.
-#include "platform/break_signals.h"
-#include "platform/console.h"
-#include "platform/runtime.h"
-#include "platform/terminal_view.h"
+#include "platform/host/terminal_view.h"
+#include "platform/io/console.h"
+#include "platform/program/program.h"
 #include "report/report.h"
 #include "util/calendar.h"
 #include "vevede/vevede.h"

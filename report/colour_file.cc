@@ -1,6 +1,7 @@
 // COLORS.CFG: seven strings written verbatim in front of the list's fields.
-#include "platform/console.h"
-#include "platform/runtime.h"
+#include "platform/io/console.h"
+#include "platform/io/pause.h"
+#include "platform/base/runtime.h"
 #include "report/report.h"
 
 static TextFile ColourText;

@@ -1,7 +1,8 @@
 // GREET.CFG: nine lines whose meaning is their position, written by the
 // companion configuration program and only read here.
-#include "platform/console.h"
-#include "platform/runtime.h"
+#include "platform/io/console.h"
+#include "platform/io/pause.h"
+#include "platform/base/runtime.h"
 #include "report/report.h"
 #include "util/strings.h"
 

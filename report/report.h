@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "platform/record_file.h"
-#include "platform/short_string.h"
-#include "platform/text_file.h"
+#include "platform/io/record_file.h"
+#include "platform/base/short_string.h"
+#include "platform/io/text_file.h"
 #include "report/user_record.h"
 #include "vevede/vevede.h"
 

@@ -1,16 +1,16 @@
 // What GREET.CFG and COLORS.CFG share: the existence test before the real
 // open, and reading one line with the rest of it.
-#include "platform/runtime.h"
+#include "platform/base/runtime.h"
 #include "report/report.h"
 
 bool OpenSettingsFile(TextFile& f, const char* name) {
   AssignText(f, name);
   ResetText(f);
-  if (FileResult == 0) CloseText(f);
+  if (Runtime.FileResult == 0) CloseText(f);
   // Whatever refused the file (missing, a directory, no handle left) is the
   // caller's report, not a run-time error: forget it here.
-  bool opened = FileResult == 0;
-  FileResult = 0;
+  bool opened = Runtime.FileResult == 0;
+  Runtime.FileResult = 0;
   if (!opened) return false;
   // The test passed; a failure of the real open is a run-time error.
   ResetText(f);

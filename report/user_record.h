@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/short_string.h"
+#include "platform/base/short_string.h"
 
 inline constexpr int UserRecordBytes = 733;
 

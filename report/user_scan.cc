@@ -1,7 +1,7 @@
 // The scan of the user database: one line of QMDATA.DAT per caller whose
 // first call lies within the last DaysWindow days, then the count line.
-#include "platform/record_file.h"
-#include "platform/runtime.h"
+#include "platform/io/record_file.h"
+#include "platform/base/runtime.h"
 #include "report/report.h"
 #include "util/calendar.h"
 #include "util/strings.h"

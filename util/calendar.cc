@@ -1,6 +1,6 @@
 #include "util/calendar.h"
 
-#include "platform/dos_date.h"
+#include "platform/dos/dos_date.h"
 
 std::int32_t TodayDay = 0;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/short_string.h"
+#include "platform/base/short_string.h"
 
 using Text = ShortString<255>;
 

@@ -1,6 +1,6 @@
 // A window's border, drawn through the BIOS, and its two titles, written
 // through the console, inside the current console window.
-#include "platform/console.h"
+#include "platform/io/console.h"
 #include "util/strings.h"
 #include "vevede/video_calls.h"
 #include "vevede/vevede.h"
@@ -13,7 +13,7 @@ enum { TopLeft, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left };
 // the title follows whatever was drawn last.
 void WriteTitle(const ShortString<80>& title, std::uint8_t attr, std::uint8_t align, int row,
                 int w) {
-  TextAttribute = attr;
+  Console.TextAttribute = attr;
   int room = w - 2 > 0 ? w - 2 : 0;
   Text text = LeftPart(title, static_cast<std::uint8_t>(room));
   int length = text.Length;

@@ -1,7 +1,7 @@
 // The window manager's error state, its messages and the report that the
 // exit handler prints when an error ended the program.
-#include "platform/console.h"
-#include "platform/runtime.h"
+#include "platform/io/console.h"
+#include "platform/base/runtime.h"
 #include "util/strings.h"
 #include "vevede/vevede.h"
 
@@ -55,7 +55,7 @@ ShortString<80> ErrorMessage(std::uint8_t code) {
 }
 
 void WriteErrorReport() {
-  TextAttribute = 0x07;
+  Console.TextAttribute = 0x07;
   ConsoleLineEnd();
   ConsoleWrite(("VEVEDE unit run-time error " + HexDigits(LastError, 2)).View());
   ConsoleLineEnd();

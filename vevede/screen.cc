@@ -1,6 +1,6 @@
 // The screen's size, its video memory address and the display adapter,
 // measured once at the window manager's start-up.
-#include "platform/console.h"
+#include "platform/io/console.h"
 #include "vevede/video_calls.h"
 #include "vevede/vevede.h"
 

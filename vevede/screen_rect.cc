@@ -2,8 +2,8 @@
 // rectangle is its cells row by row from the top-left, two bytes each,
 // character then attribute, whichever way it was saved, so a buffer saved
 // one way can be put back the other.
-#include "platform/console.h"
-#include "platform/video_adapter.h"
+#include "platform/io/console.h"
+#include "platform/pc/video_adapter.h"
 #include "vevede/video_calls.h"
 #include "vevede/vevede.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 // Straight into video memory unless the console avoids it, or waits for
 // retrace to avoid snow; then the BIOS, cell by cell.
-bool DirectWay() { return ConsoleDirectVideo && !ConsoleRetraceWait; }
+bool DirectWay() { return Console.DirectVideo && !Console.RetraceWait; }
 
 std::uint16_t CellOffset(int x, int y) {
   return static_cast<std::uint16_t>(((y - 1) * ScreenWidth + (x - 1)) * 2);
@@ -104,14 +104,14 @@ void RestoreScreenRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::u
 
 void ClearRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
                std::uint8_t attr) {
-  std::uint8_t keptAttr = TextAttribute;
+  std::uint8_t keptAttr = Console.TextAttribute;
   int column = CursorColumn(), row = CursorRow();
   int wx1, wy1, wx2, wy2;
   GetConsoleWindow(wx1, wy1, wx2, wy2);
   SetConsoleWindow(x1, y1, x2, y2);
-  TextAttribute = attr;
+  Console.TextAttribute = attr;
   ClearConsoleWindow();
   SetConsoleWindow(wx1, wy1, wx2, wy2);
   MoveCursor(column, row);
-  TextAttribute = keptAttr;
+  Console.TextAttribute = keptAttr;
 }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/short_string.h"
+#include "platform/base/short_string.h"
 
 // ---- Window definition ----
 

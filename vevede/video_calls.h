@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/bios_video.h"
+#include "platform/pc/bios_video.h"
 
 // Function 0Fh: the video mode and the active display page.
 void ReadVideoMode(std::uint8_t& mode, std::uint8_t& page);

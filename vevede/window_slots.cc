@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "platform/heap.h"
+#include "platform/base/heap.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The window manager's start-up, and its exit handler, which runs at every
 // end of the program.
-#include "platform/console.h"
-#include "platform/runtime.h"
+#include "platform/io/console.h"
+#include "platform/base/runtime.h"
 #include "vevede/vevede.h"
 #include "vevede/window_slots.h"
 
@@ -14,8 +14,8 @@ ExitProcedure PreviousExitHandler = nullptr;
 // The handler joins the chain before InitWindows so that an error raised
 // during start-up is reported too.
 void StartWindowManager() {
-  PreviousExitHandler = ExitHandler;
-  ExitHandler = WindowExitHandler;
+  PreviousExitHandler = Runtime.ExitHandler;
+  Runtime.ExitHandler = WindowExitHandler;
   InitWindows();
 }
 
@@ -29,7 +29,7 @@ void InitWindows() {
   whole.Y1 = 1;
   whole.X2 = ScreenWidth;
   whole.Y2 = ScreenHeight;
-  whole.Attr = TextAttribute;
+  whole.Attr = Console.TextAttribute;
   whole.CursorHidden = 0;
   whole.CursorShape = CursorKeep;
   whole.Flags = 0;
@@ -46,7 +46,7 @@ void FreeAllWindows() {
 }
 
 void WindowExitHandler() {
-  ExitHandler = PreviousExitHandler;
+  Runtime.ExitHandler = PreviousExitHandler;
   FreeAllWindows();
   SetConsoleWindow(1, 1, ScreenWidth, ScreenHeight);
   MoveCursor(1, ScreenHeight);

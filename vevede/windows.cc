@@ -1,7 +1,7 @@
 // The table of windows and the operations on it. Every operation names
 // itself in ErrorOperation and clears LastError first; a failed check raises
 // its code, which ends the program with what the steps before it did done.
-#include "platform/console.h"
+#include "platform/io/console.h"
 #include "vevede/vevede.h"
 #include "vevede/window_slots.h"
 
@@ -27,7 +27,7 @@ void SaveConsoleState() {
   current.SavedY = static_cast<std::uint8_t>(CursorRow());
   current.SavedCursorHidden = GetCursorHidden();
   current.SavedCursorShape = GetCursorShape();
-  current.SavedAttr = TextAttribute;
+  current.SavedAttr = Console.TextAttribute;
 }
 
 void SetTextArea(const WindowDef& def) {
@@ -72,14 +72,14 @@ void OpenWindow(std::uint8_t n) {
     SaveScreenRect(d.X1, d.Y1, d.X2, d.Y2, slot.SaveBuffer);
   }
   SetConsoleWindow(d.X1, d.Y1, d.X2, d.Y2);
-  TextAttribute = d.Attr;
+  Console.TextAttribute = d.Attr;
   SetCursorShape(d.CursorShape);
   SetCursorHidden(d.CursorHidden);
   if (d.Flags & ClearOnOpen) ClearConsoleWindow();
   if (d.Flags & HasBorder) {
     DrawBorder(d);
     if (!(d.Flags & BorderInClient)) SetConsoleWindow(d.X1 + 1, d.Y1 + 1, d.X2 - 1, d.Y2 - 1);
-    TextAttribute = d.Attr;
+    Console.TextAttribute = d.Attr;
   }
   slot.PrevWindow = CurrentWindow;
   slot.State = StateOpen;
@@ -93,7 +93,7 @@ void SelectWindow(std::uint8_t n) {
   if (!(slot.State & StateOpen)) RaiseError(ErrWindowNotOpen);
   SaveConsoleState();
   SetTextArea(slot.Def);
-  TextAttribute = slot.SavedAttr;
+  Console.TextAttribute = slot.SavedAttr;
   SetCursorHidden(slot.SavedCursorHidden);
   SetCursorShape(slot.SavedCursorShape);
   MoveCursor(slot.SavedX, slot.SavedY);

@@ -11,23 +11,26 @@
 #include <cstring>
 #include <string>
 
-#include "platform/bios_video.h"
-#include "platform/console.h"
-#include "platform/runtime.h"
-#include "platform/terminal_view.h"
+#include "platform/base/runtime.h"
+#include "platform/dos/standard_output.h"
+#include "platform/host/terminal_view.h"
+#include "platform/io/console.h"
+#include "platform/io/pause.h"
+#include "platform/pc/bios_video.h"
+#include "platform/program/program.h"
 
 static std::string Action;
 static std::string PidFile;
 
 static void Draw() {
   ConsoleStartup();
-  TextAttribute = 0x1E;  // yellow on blue
+  Console.TextAttribute = 0x1E;  // yellow on blue
   MoveCursor(1, 1);
   ConsoleWrite("Hello");
-  TextAttribute = 0x4F;  // white on red
+  Console.TextAttribute = 0x4F;  // white on red
   MoveCursor(10, 3);
   ConsoleWrite("\xC9\xCD\xBB");  // a double-lined top edge
-  TextAttribute = 0x07;
+  Console.TextAttribute = 0x07;
   MoveCursor(3, 5);
   ConsoleWrite("grey \x01 end");
   // The bottom-right cell, blinking light green on black, through the BIOS
@@ -56,7 +59,7 @@ static void Body() {
     for (int i = 0; i < 100; ++i) Pause(100);
   } else if (Action == "stdout") {
     const char bytes[] = "file bytes\r\n\xC9\r\n";
-    WriteStandardOutput(bytes, sizeof bytes - 1);
+    (void)WriteStandardOutput(bytes, sizeof bytes - 1);
   } else if (Action == "runerror") {
     RunError(2);
   }

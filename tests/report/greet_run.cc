@@ -2,8 +2,9 @@
 
 #include <stdexcept>
 
-#include "platform/console.h"
-#include "platform/runtime.h"
+#include "platform/io/console.h"
+#include "platform/base/runtime.h"
+#include "platform/program/program.h"
 #include "tests/support/child_env.h"
 
 RunResult RunInDir(const std::string& dir, const std::vector<std::string>& args) {

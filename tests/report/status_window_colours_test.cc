@@ -2,10 +2,11 @@
 // the emulated adapter.
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/runtime.h"
-#include "platform/video_adapter.h"
+#include "platform/io/console.h"
+#include "platform/pc/video_adapter.h"
+#include "platform/program/program.h"
 #include "report/report.h"
+#include "tests/support/screen_cells.h"
 #include "vevede/vevede.h"
 
 namespace {
@@ -17,15 +18,6 @@ struct DisplayCase {
   std::uint8_t Mode;
   std::uint8_t Inside, Border, Titles;
 };
-
-std::uint8_t AttrAt(int column, int row) {
-  return Adapter.Memory[CellAddress(0, static_cast<std::uint8_t>(column - 1),
-                                    static_cast<std::uint8_t>(row - 1)) + 1];
-}
-std::uint8_t CharAt(int column, int row) {
-  return Adapter.Memory[CellAddress(0, static_cast<std::uint8_t>(column - 1),
-                                    static_cast<std::uint8_t>(row - 1))];
-}
 
 class StatusWindowColours : public ::testing::TestWithParam<DisplayCase> {};
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/console.h"
+#include "platform/io/console.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST_F(Border, ThreeByThreeWindow) {
   };
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) EXPECT_EQ(CellAt(10 + c, 5 + r), expected[r][c]) << c << "," << r;
-  EXPECT_EQ(TextAttribute, 0x3D);
+  EXPECT_EQ(Console.TextAttribute, 0x3D);
   EXPECT_EQ(CellAt(9, 5), (Cell{' ', 0x07}));
   EXPECT_EQ(CellAt(13, 7), (Cell{' ', 0x07}));
 }
@@ -119,7 +119,7 @@ TEST_F(Border, SameThroughTheBios) {
   const std::string direct = ScreenBytes();
   TearDown();
   Start();
-  ConsoleDirectVideo = false;
+  Console.DirectVideo = false;
   Draw(d);
   EXPECT_EQ(ScreenBytes(), direct);
 }

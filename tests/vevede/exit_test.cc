@@ -2,9 +2,10 @@
 // the screen, and the cursor is left on the last row as it was at start-up.
 #include "tests/vevede/support.h"
 
-#include "platform/console.h"
-#include "platform/heap.h"
-#include "platform/runtime.h"
+#include "platform/io/console.h"
+#include "platform/base/heap.h"
+#include "platform/base/runtime.h"
+#include "platform/program/program.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ void StartWithCursor(std::uint16_t type) {
   ResetAdapter();
   Adapter.CursorType = type;
   ConsoleStartup();
-  ExitHandler = nullptr;
   ErrorAborted = false;
   StartWindowManager();
 }
@@ -68,7 +68,7 @@ TEST_F(WindowExit, EveryEndLeavesTheScreenAndRestoresTheCursor) {
     EXPECT_EQ(Adapter.CursorType, c.startType);
     for (int n = 0; n < 256; ++n) ASSERT_EQ(WindowTable[n], nullptr) << n;
     EXPECT_EQ(HeapInUse(), 0u);
-    EXPECT_EQ(ExitHandler, nullptr);
+    EXPECT_EQ(Runtime.ExitHandler, nullptr);
     TearDown();
   }
 }
@@ -83,9 +83,9 @@ TEST_F(WindowExit, HandlerBeforeTheWindowManagerStillRuns) {
   ResetAdapter();
   ConsoleStartup();
   chained::Calls = 0;
-  ExitHandler = chained::Handler;
+  Runtime.ExitHandler = chained::Handler;
   StartWindowManager();
-  EXPECT_EQ(ExitHandler, WindowExitHandler);
+  EXPECT_EQ(Runtime.ExitHandler, WindowExitHandler);
   RunProgram([] { OpenWindow(0); });
   EXPECT_EQ(chained::Calls, 1);
   EXPECT_TRUE(ErrorAborted);

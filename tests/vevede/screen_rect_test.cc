@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/io/console.h"
 
 namespace {
 
@@ -11,8 +11,8 @@ using ScreenRect = WindowTest;
 // Direct video memory unless the console writes through the BIOS or waits
 // for retrace.
 void UseWay(bool direct) {
-  ConsoleDirectVideo = true;
-  ConsoleRetraceWait = !direct;
+  Console.DirectVideo = true;
+  Console.RetraceWait = !direct;
 }
 
 TEST_F(ScreenRect, SavedOneWayRestoredTheOtherGivesTheExactCells) {
@@ -74,8 +74,8 @@ TEST_F(ScreenRect, DirectOnlyWhenWritingDirectlyWithoutRetraceWait) {
     CellPointer(0, 4, 2)[0] = '0';
     CellPointer(1, 4, 2)[0] = '1';
     Adapter.ActivePage = 1;
-    ConsoleDirectVideo = c.direct;
-    ConsoleRetraceWait = c.retrace;
+    Console.DirectVideo = c.direct;
+    Console.RetraceWait = c.retrace;
     std::uint8_t buffer[2];
     SaveScreenRect(5, 3, 5, 3, buffer);
     EXPECT_EQ(buffer[0], '0' + c.pageRead);
@@ -112,13 +112,13 @@ TEST_F(ScreenRect, ClearRectLeavesTheConsoleAsItFoundIt) {
   FillPattern();
   SetConsoleWindow(11, 6, 29, 9);
   MoveCursor(3, 2);
-  TextAttribute = 0x1E;
+  Console.TextAttribute = 0x1E;
   const std::string before = ScreenBytes();
   ClearRect(1, 1, 5, 3, 0x4F);
   EXPECT_EQ(ConsoleCorners(), (Corners{11, 6, 29, 9}));
   EXPECT_EQ(CursorColumn(), 3);
   EXPECT_EQ(CursorRow(), 2);
-  EXPECT_EQ(TextAttribute, 0x1E);
+  EXPECT_EQ(Console.TextAttribute, 0x1E);
   for (int y = 1; y <= 25; ++y)
     for (int x = 1; x <= 80; ++x) {
       Cell old = SnapshotCell(before, x, y);

@@ -1,6 +1,6 @@
 #include "tests/vevede/support.h"
 
-#include "platform/console.h"
+#include "platform/io/console.h"
 
 namespace {
 

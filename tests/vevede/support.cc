@@ -2,41 +2,10 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
-#include "platform/heap.h"
-#include "platform/runtime.h"
-
-Cell CellAt(int x, int y) {
-  const std::uint8_t* p = CellPointer(0, static_cast<std::uint8_t>(x - 1),
-                                      static_cast<std::uint8_t>(y - 1));
-  return p ? Cell{p[0], p[1]} : Cell{};
-}
-
-std::string RowText(int y) {
-  std::string s;
-  for (int x = 1; x <= Adapter.Columns; ++x) s += static_cast<char>(CellAt(x, y).Char);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-std::string ScreenBytes() {
-  return std::string(reinterpret_cast<const char*>(Adapter.Memory), sizeof Adapter.Memory);
-}
-
-Cell SnapshotCell(const std::string& screen, int x, int y) {
-  std::uint32_t i = CellAddress(0, static_cast<std::uint8_t>(x - 1), static_cast<std::uint8_t>(y - 1));
-  return Cell{static_cast<std::uint8_t>(screen[i]), static_cast<std::uint8_t>(screen[i + 1])};
-}
-
-void FillPattern() {
-  for (int y = 1; y <= Adapter.Rows; ++y)
-    for (int x = 1; x <= Adapter.Columns; ++x) {
-      std::uint8_t* p = CellPointer(0, static_cast<std::uint8_t>(x - 1),
-                                    static_cast<std::uint8_t>(y - 1));
-      p[0] = static_cast<std::uint8_t>('!' + (x * 7 + y * 13) % 90);
-      p[1] = static_cast<std::uint8_t>((x + y * 3) % 127 + 1);
-    }
-}
+#include "platform/io/console.h"
+#include "platform/base/heap.h"
+#include "platform/base/runtime.h"
+#include "platform/program/program.h"
 
 int ScreenCursorX() { return Adapter.CursorColumn[0] + 1; }
 int ScreenCursorY() { return Adapter.CursorRow[0] + 1; }
@@ -68,7 +37,7 @@ std::function<void()> Probe;
 ExitProcedure ProbeDisplaced = nullptr;
 
 void RunProbe() {
-  ExitHandler = ProbeDisplaced;
+  Runtime.ExitHandler = ProbeDisplaced;
   if (Probe) Probe();
 }
 
@@ -77,8 +46,8 @@ void RunProbe() {
 int RunAsProgram(const std::function<void()>& body, const std::function<void()>& probe) {
   Body = body;
   Probe = probe;
-  ProbeDisplaced = ExitHandler;
-  ExitHandler = RunProbe;
+  ProbeDisplaced = Runtime.ExitHandler;
+  Runtime.ExitHandler = RunProbe;
   int code = RunProgram([] { Body(); });
   Body = nullptr;
   Probe = nullptr;
@@ -89,7 +58,6 @@ void WindowTest::Start(AdapterKind kind, bool colour, std::uint8_t mode, std::ui
                        std::uint8_t rows) {
   ResetAdapter(kind, colour, mode, columns, rows);
   ConsoleStartup();
-  ExitHandler = nullptr;
   ErrorAborted = false;
   LastError = 0;
   ErrorOperation = "";
@@ -98,8 +66,6 @@ void WindowTest::Start(AdapterKind kind, bool colour, std::uint8_t mode, std::ui
 
 void WindowTest::TearDown() {
   FreeAllWindows();
-  ExitHandler = nullptr;
   ErrorAborted = false;
-  SetHeapBudget(SIZE_MAX);
   EXPECT_EQ(HeapInUse(), 0u) << "a slot or save buffer was not given back";
 }

@@ -7,25 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/video_adapter.h"
+#include "platform/pc/video_adapter.h"
+#include "tests/support/screen_cells.h"
 #include "vevede/vevede.h"
-
-struct Cell {
-  std::uint8_t Char = 0;
-  std::uint8_t Attr = 0;
-  bool operator==(const Cell&) const = default;
-};
-
-// The cell at a 1-based screen column and row of page 0.
-Cell CellAt(int x, int y);
-// The characters of a screen row, trailing blanks removed.
-std::string RowText(int y);
-// Every cell of every page, to compare the whole screen before and after.
-std::string ScreenBytes();
-// The cell at a 1-based column and row of page 0 in a ScreenBytes snapshot.
-Cell SnapshotCell(const std::string& screen, int x, int y);
-// Fills page 0 with distinct characters and attributes.
-void FillPattern();
 
 // The console cursor as screen column and row (1-based).
 int ScreenCursorX();

@@ -1,8 +1,8 @@
 // Every refused operation raises one code, after the checks before it.
 #include "tests/vevede/support.h"
 
-#include "platform/console.h"
-#include "platform/heap.h"
+#include "platform/io/console.h"
+#include "platform/base/heap.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ TEST_F(WindowChecks, RefusedSaveBufferEndsAfterTheCurrentStateWasSaved) {
   Start();
   DefineWindow(1, MakeDef(10, 5, 20, 10, SaveUnder | ClearOnOpen, 0x4F));
   MoveCursor(7, 3);
-  TextAttribute = 0x1E;
+  Console.TextAttribute = 0x1E;
   SetCursorShape(0x0405);
   SetCursorHidden(1);
   SetHeapBudget(HeapInUse());

@@ -2,7 +2,7 @@
 // attribute and cursor, and what the screen shows afterwards.
 #include "tests/vevede/support.h"
 
-#include "platform/console.h"
+#include "platform/io/console.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ struct ConsoleState {
 };
 
 ConsoleState Now() {
-  return {ConsoleCorners(), CursorColumn(), CursorRow(), TextAttribute, GetCursorShape(),
+  return {ConsoleCorners(), CursorColumn(), CursorRow(), Console.TextAttribute, GetCursorShape(),
           GetCursorHidden()};
 }
 
@@ -32,7 +32,7 @@ TEST_F(Windows, OpenSelectAndCloseCarryEachWindowsConsoleState) {
   Start();
   FillPattern();
   const std::string screen = ScreenBytes();
-  TextAttribute = 0x1E;
+  Console.TextAttribute = 0x1E;
   MoveCursor(4, 2);
   SetCursorShape(0x0405);
   const ConsoleState zero = Now();
@@ -49,7 +49,7 @@ TEST_F(Windows, OpenSelectAndCloseCarryEachWindowsConsoleState) {
   EXPECT_EQ(ErrorOperation.Str(), "OpenWindow");
 
   ConsoleWrite("xy");
-  TextAttribute = 0x71;
+  Console.TextAttribute = 0x71;
   const ConsoleState one = Now();
   EXPECT_EQ(one.X, 3);
 
@@ -158,7 +158,7 @@ TEST_F(Windows, BorderedWindowCursorStartsInsideOrOnTheCorner) {
   EXPECT_EQ(ScreenCursorY(), 5);
   EXPECT_EQ(ConsoleCorners(), (Corners{40, 5, 60, 10}));
   // The titles leave the attribute at theirs; opening sets the window's back.
-  EXPECT_EQ(TextAttribute, 0x1E);
+  EXPECT_EQ(Console.TextAttribute, 0x1E);
   SelectWindow(1);
   EXPECT_EQ(ConsoleCorners(), (Corners{11, 6, 29, 9}));
   SelectWindow(2);

@@ -1,0 +1,139 @@
+// DOS file services on POSIX descriptors. Every descriptor is close-on-exec;
+// EINTR is retried; a pending termination signal is acted on before each call.
+#include "platform/dos/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/base/signal_notes.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_path.h"
+
+namespace {
+
+int OpenHost(const std::string& path, int flags, int& handle) {
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  // The path was resolved a moment ago, so a missing entry now means the
+  // directory went away under us (or the final file, for an open).
+  if (fd < 0) return DosErrorFromErrno(errno, (flags & O_CREAT) != 0);
+  // Linux opens a directory for reading; DOS refuses to open it as a file.
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return DosAccessDenied;
+  }
+  handle = fd;
+  return DosOk;
+}
+
+}  // namespace
+
+int DosOpen(std::string_view dosPath, std::uint8_t openMode, int& handle) {
+  CheckTermination();
+  int flags;
+  switch (openMode & 0x07) {
+    case 0: flags = O_RDONLY; break;
+    case 1: flags = O_WRONLY; break;
+    case 2: flags = O_RDWR; break;
+    default: return DosInvalidAccess;
+  }
+  std::string host;
+  if (int code = ResolveDosPath(dosPath, host)) return code;
+  return OpenHost(host, flags, handle);
+}
+
+int DosCreate(std::string_view dosPath, int& handle) {
+  CheckTermination();
+  std::string host;
+  if (int code = ResolveDosPathForCreate(dosPath, host)) return code;
+  return OpenHost(host, O_RDWR | O_CREAT | O_TRUNC, handle);
+}
+
+int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got) {
+  CheckTermination();
+  got = 0;
+  ssize_t n;
+  do {
+    n = read(handle, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return DosErrorFromErrno(errno);
+  got = static_cast<std::size_t>(n);
+  return DosOk;
+}
+
+int DosWrite(int handle, const void* buffer, std::size_t count) {
+  CheckTermination();
+  const char* bytes = static_cast<const char*>(buffer);
+  while (count > 0) {
+    ssize_t n = write(handle, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return DosErrorFromErrno(errno);
+    // Nothing written and no error: the disk takes no more.
+    if (n == 0) return DosDiskFull;
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return DosOk;
+}
+
+int DosSeek(int handle, std::int64_t position) {
+  CheckTermination();
+  if (position < 0) return DosAccessDenied;
+  if (lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0) {
+    return DosErrorFromErrno(errno);
+  }
+  return DosOk;
+}
+
+int DosFileSize(int handle, std::int64_t& size) {
+  CheckTermination();
+  struct stat st;
+  if (fstat(handle, &st) != 0) return DosErrorFromErrno(errno);
+  size = static_cast<std::int64_t>(st.st_size);
+  return DosOk;
+}
+
+int DosClose(int handle) {
+  CheckTermination();
+  // Linux releases the descriptor even when close reports EINTR: never retry.
+  if (close(handle) != 0 && errno != EINTR) {
+    return DosErrorFromErrno(errno);
+  }
+  return DosOk;
+}
+
+namespace {
+
+FileIdentity IdentityOf(const struct stat& st) {
+  FileIdentity id;
+  id.Exists = true;
+  id.Device = static_cast<std::uint64_t>(st.st_dev);
+  id.Inode = static_cast<std::uint64_t>(st.st_ino);
+  return id;
+}
+
+}  // namespace
+
+FileIdentity IdentifyFile(std::string_view dosPath) {
+  std::string host;
+  struct stat st;
+  if (ResolveDosPath(dosPath, host) != DosOk || stat(host.c_str(), &st) != 0) return {};
+  return IdentityOf(st);
+}
+
+FileIdentity IdentifyHandle(int handle) {
+  struct stat st;
+  if (fstat(handle, &st) != 0) return {};
+  return IdentityOf(st);
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.Exists && b.Exists && a.Device == b.Device && a.Inode == b.Inode;
+}

@@ -1,0 +1,31 @@
+// DOS file services on POSIX. Every call returns a DOS error code (0 for
+// success; platform/base/error_codes.h); names are DOS paths, resolved
+// through dos_path.h. EINTR is retried, never reported. A pending SIGTERM or SIGHUP ends the program
+// before each call; Ctrl-Break is left to the console.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The open-mode byte: access in bits 0-2 (0 read, 1 write, 2 read/write);
+// the sharing bits take no lock, which is what deny-none asks.
+[[nodiscard]] int DosOpen(std::string_view dosPath, std::uint8_t openMode, int& handle);
+// Creates a file, or truncates an existing one, for reading and writing.
+[[nodiscard]] int DosCreate(std::string_view dosPath, int& handle);
+[[nodiscard]] int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got);
+// A write that puts fewer bytes than asked (after retries) reports 101.
+[[nodiscard]] int DosWrite(int handle, const void* buffer, std::size_t count);
+[[nodiscard]] int DosSeek(int handle, std::int64_t position);
+[[nodiscard]] int DosFileSize(int handle, std::int64_t& size);
+[[nodiscard]] int DosClose(int handle);
+
+// Device and inode of a file, to tell whether two names are the same file.
+struct FileIdentity {
+  bool Exists = false;
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+};
+FileIdentity IdentifyFile(std::string_view dosPath);
+FileIdentity IdentifyHandle(int handle);
+bool SameFile(const FileIdentity& a, const FileIdentity& b);

@@ -1,0 +1,12 @@
+// The DOS standard-output device: bytes that the program writes to standard
+// output as a file (the display file with an empty name).
+#pragma once
+
+#include <cstddef>
+
+// On a terminal the bytes are shown as the console device shows them,
+// through BIOS teletype output at the cursor; off a terminal they go to the
+// view's descriptor as they are (to descriptor 1 with no view, as in
+// in-process tests), and the screen picture is then left out at the end.
+// Returns a DOS error code.
+[[nodiscard]] int WriteStandardOutput(const void* bytes, std::size_t count);

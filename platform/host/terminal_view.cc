@@ -1,0 +1,196 @@
+// The terminal view: draws the emulated screen on a terminal, cell by cell
+// as it changes, or writes its picture out at the end when there is no terminal.
+#include "platform/host/terminal_view.h"
+
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "platform/host/cp437.h"
+#include "platform/host/screen_picture.h"
+#include "platform/host/sgr_colours.h"
+#include "platform/pc/video_adapter.h"
+
+TerminalView Terminal;
+
+namespace {
+
+// Writes everything, or as much as the descriptor takes: a terminal that has
+// gone (after a hang-up) must not change how the program ends.
+void WriteAll(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t written = write(fd, bytes, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes += written;
+    count -= std::size_t(written);
+  }
+}
+
+bool LocaleIsUtf8() {
+  std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  bool utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  std::setlocale(LC_CTYPE, previous.c_str());
+  return utf8;
+}
+
+void AppendMove(std::string& out, int column, int row) {
+  out += "\x1b[";
+  out += std::to_string(row + 1);
+  out += ';';
+  out += std::to_string(column + 1);
+  out += 'H';
+  Terminal.CursorColumn = column;
+  Terminal.CursorRow = row;
+}
+
+void ResetShadow() {
+  Terminal.ShadowColumns = Adapter.Columns;
+  Terminal.ShadowRows = Adapter.Rows;
+  Terminal.Shadow.assign(std::size_t(Terminal.ShadowColumns) * Terminal.ShadowRows * 2, 0);
+  Terminal.ShadowValid = false;
+  Terminal.SentAttribute = -1;
+  Terminal.CursorColumn = Terminal.CursorRow = -1;
+}
+
+void StartTerminal(int fd) {
+  Terminal.Kind = ViewKind::Terminal;
+  winsize size{};
+  int columns = 80, rows = 25;
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    columns = size.ws_col > 255 ? 255 : size.ws_col;
+    rows = size.ws_row > 255 ? 255 : size.ws_row;
+    // A page must fit the 32 KB from 0xB800.
+    if (rows > 16384 / columns) rows = 16384 / columns;
+  }
+  Terminal.Columns = columns;
+  Terminal.Rows = rows;
+  ResetAdapter(AdapterKind::Vga, true, columns == 40 ? 1 : 3, std::uint8_t(columns),
+               std::uint8_t(rows));
+  Adapter.ModeColumns = std::uint8_t(columns);
+  Adapter.ModeRows = std::uint8_t(rows);
+  Terminal.UseUtf8 = LocaleIsUtf8();
+  Terminal.EchoChanged = false;
+  // Only the foreground job may change the terminal's modes; a job in the
+  // background would be stopped by SIGTTOU for trying.
+  if (tcgetattr(fd, &Terminal.SavedModes) == 0 && tcgetpgrp(fd) == getpgrp()) {
+    termios quiet = Terminal.SavedModes;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    Terminal.EchoChanged = tcsetattr(fd, TCSANOW, &quiet) == 0;
+  }
+  ResetShadow();
+  Terminal.CursorVisible = -1;
+  // Autowrap off, so that drawing the bottom-right cell never scrolls.
+  static const char start[] = "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
+  WriteAll(fd, start, sizeof start - 1);
+  SetAdapterChangeHook(RefreshTerminalView);
+  RefreshTerminalView();
+}
+
+void EndTerminal() {
+  static const char end[] = "\x1b[0m\x1b[?25h\x1b[?7h";
+  WriteAll(Terminal.Fd, end, sizeof end - 1);
+  if (Terminal.EchoChanged) {
+    // The job may have been put in the background meanwhile; with SIGTTOU
+    // ignored the terminal's modes are put back all the same.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTTOU, &ignore, &previous);
+    tcsetattr(Terminal.Fd, TCSANOW, &Terminal.SavedModes);
+    sigaction(SIGTTOU, &previous, nullptr);
+    Terminal.EchoChanged = false;
+  }
+}
+
+}  // namespace
+
+void StartTerminalViewOn(int fd) {
+  Terminal.Fd = fd;
+  Terminal.StandardOutputCarriedFile = false;
+  if (isatty(fd)) {
+    StartTerminal(fd);
+  } else {
+    Terminal.Kind = ViewKind::Dump;
+    ResetAdapter(AdapterKind::Vga, true, 3, 80, 25);
+  }
+}
+
+void StartTerminalView() { StartTerminalViewOn(1); }
+
+void RefreshTerminalView() {
+  if (Terminal.Kind != ViewKind::Terminal) return;
+  std::string out;
+  if (Adapter.Columns != Terminal.ShadowColumns || Adapter.Rows != Terminal.ShadowRows) {
+    ResetShadow();
+    out += "\x1b[0m\x1b[2J";
+  }
+  std::uint8_t page = Adapter.ActivePage & 7;
+  int shadowColumns = Terminal.ShadowColumns;
+  int columns = shadowColumns < Terminal.Columns ? shadowColumns : Terminal.Columns;
+  int rows = Terminal.ShadowRows < Terminal.Rows ? Terminal.ShadowRows : Terminal.Rows;
+  std::size_t rowBytes = std::size_t(shadowColumns) * 2;
+  for (int row = 0; row < rows; ++row) {
+    const std::uint8_t* cells = CellPointer(page, 0, std::uint8_t(row));
+    if (!cells || CellPointer(page, std::uint8_t(shadowColumns - 1), std::uint8_t(row)) == nullptr)
+      continue;  // a page beyond video memory shows nothing new
+    std::uint8_t* drawn = &Terminal.Shadow[row * rowBytes];
+    if (Terminal.ShadowValid && std::memcmp(cells, drawn, rowBytes) == 0) continue;
+    for (int column = 0; column < columns; ++column) {
+      const std::uint8_t* cell = cells + column * 2;
+      std::uint8_t* shown = drawn + column * 2;
+      if (Terminal.ShadowValid && cell[0] == shown[0] && cell[1] == shown[1]) continue;
+      if (column != Terminal.CursorColumn || row != Terminal.CursorRow) AppendMove(out, column, row);
+      if (cell[1] != Terminal.SentAttribute) {
+        AppendSgrColours(out, cell[1]);
+        Terminal.SentAttribute = cell[1];
+      }
+      if (Terminal.UseUtf8)
+        out += Cp437ToUtf8(cell[0]);
+      else
+        out += Cp437ToAscii(cell[0]);
+      shown[0] = cell[0];
+      shown[1] = cell[1];
+      // Without autowrap the terminal's cursor stays in its last column.
+      Terminal.CursorColumn = column + 1 < Terminal.Columns ? column + 1 : -1;
+    }
+  }
+  Terminal.ShadowValid = true;
+  int cursorColumn = Adapter.CursorColumn[page];
+  int cursorRow = Adapter.CursorRow[page];
+  if (cursorColumn >= Terminal.Columns) cursorColumn = Terminal.Columns - 1;
+  if (cursorRow >= Terminal.Rows) cursorRow = Terminal.Rows - 1;
+  if (cursorColumn != Terminal.CursorColumn || cursorRow != Terminal.CursorRow)
+    AppendMove(out, cursorColumn, cursorRow);
+  int visible = (Adapter.CursorType & 0x2000) ? 0 : 1;
+  if (visible != Terminal.CursorVisible) {
+    out += visible ? "\x1b[?25h" : "\x1b[?25l";
+    Terminal.CursorVisible = visible;
+  }
+  if (!out.empty()) WriteAll(Terminal.Fd, out.data(), out.size());
+}
+
+void EndTerminalView() {
+  ViewKind kind = Terminal.Kind;
+  // The last refresh, while the view still draws, even inside a batch that
+  // an end cut short.
+  if (kind == ViewKind::Terminal) RefreshTerminalView();
+  Terminal.Kind = ViewKind::None;  // every end ends the view once
+  if (kind == ViewKind::Terminal) {
+    SetAdapterChangeHook(nullptr);
+    EndTerminal();
+  } else if (kind == ViewKind::Dump && !Terminal.StandardOutputCarriedFile) {
+    std::string text = ScreenDumpText();
+    WriteAll(Terminal.Fd, text.data(), text.size());
+  }
+}

@@ -1,0 +1,68 @@
+// Text files: a 128-byte buffer each; lines end with CR LF when written; no
+// end-of-file byte is written. Reading takes a line up to CR, 0x1A or the
+// end of the file (a lone LF is an ordinary character); 0x1A ends the file
+// and is never consumed. Operations set the sticky Runtime.FileResult on
+// failure and do nothing while it holds a failure; callers check it with
+// CheckFileResult (platform/base/runtime.h).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/base/short_string.h"
+
+enum class TextDevice : std::uint8_t {
+  Disk,      // a named file
+  Standard,  // empty name: file descriptor 0 or 1
+  Console,   // the program's own standard files, bound to the console
+};
+
+enum class TextMode : std::uint8_t { Closed, Input, Output };
+
+struct TextFile {
+  ShortString<255> Name;  // the whole name, never cut
+  TextDevice Device = TextDevice::Disk;
+  TextMode Mode = TextMode::Closed;
+  bool Bound = false;     // bound to a name (opening an unbound file gives 102)
+  int Handle = -1;
+  unsigned char Buffer[128] = {};
+  int BufferPos = 0;  // input: next byte to read; output: bytes waiting
+  int BufferEnd = 0;  // input: bytes in the buffer
+  bool AtPhysicalEnd = false;
+  bool ShowsAtOnce = false;  // standard output on a terminal: no write waits in the buffer
+};
+
+// Binds f to a name; an empty name is the standard input or output.
+void AssignText(TextFile& f, std::string_view name);
+// Opens an existing file read-only.
+void ResetText(TextFile& f);
+// Creates the file, or truncates an existing one, for writing.
+void RewriteText(TextFile& f);
+// Flushes and closes; the standard descriptors are flushed, never closed.
+void CloseText(TextFile& f);
+void FlushText(TextFile& f);
+
+// True at the physical end of the file, or when the next byte is 0x1A.
+bool EndOfText(TextFile& f);
+
+// Reads up to capacity bytes of the current line (stops before CR, 0x1A or
+// the end of the file); what is left of the line stays unread.
+void ReadText(TextFile& f, char* chars, int capacity, std::uint8_t& length);
+template <int N>
+void ReadText(TextFile& f, ShortString<N>& s) { ReadText(f, s.Chars, N, s.Length); }
+
+// Skips the rest of the line: through the next CR, and a LF right after it.
+void SkipLine(TextFile& f);
+
+// The number reader: skips bytes 0x00-0x20 (a 0x1A or the end stops it),
+// collects at most 32 bytes above 0x20, and reads them as a decimal or
+// "$"-hex signed 32-bit number. Nothing collected gives 0; anything else
+// that is not such a number sets FileResult to 106.
+std::int32_t ReadInteger(TextFile& f);
+
+void WriteText(TextFile& f, std::string_view s);
+template <int N>
+void WriteText(TextFile& f, const ShortString<N>& s) { WriteText(f, s.View()); }
+// Decimal, no padding, a leading minus for a negative value.
+void WriteInteger(TextFile& f, std::int64_t value);
+void WriteLineEnd(TextFile& f);

@@ -1,0 +1,99 @@
+// The emulated display adapter's state and its video memory.
+#include "platform/pc/video_adapter.h"
+
+#include <cstring>
+
+VideoAdapter Adapter;
+
+void ResetAdapter(AdapterKind kind, bool colourDisplay, std::uint8_t mode, std::uint8_t columns,
+                  std::uint8_t rows) {
+  Adapter.Kind = kind;
+  Adapter.ColourDisplay = colourDisplay;
+  Adapter.Mode = mode;
+  Adapter.Columns = columns;
+  Adapter.Rows = rows;
+  // A 40-column screen says nothing of what the 80-column modes would give.
+  bool narrowMode = columns == 40;
+  Adapter.ModeColumns = narrowMode ? 80 : columns;
+  Adapter.ModeRows = narrowMode ? 25 : rows;
+  Adapter.ActivePage = 0;
+  std::memset(Adapter.CursorColumn, 0, sizeof Adapter.CursorColumn);
+  std::memset(Adapter.CursorRow, 0, sizeof Adapter.CursorRow);
+  Adapter.CursorType = 0x0607;
+  FillVideoMemory(0x20, 0x07);
+}
+
+void FillVideoMemory(std::uint8_t character, std::uint8_t attribute) {
+  for (std::size_t i = 0; i < sizeof Adapter.Memory; i += 2) {
+    Adapter.Memory[i] = character;
+    Adapter.Memory[i + 1] = attribute;
+  }
+}
+
+// Pages are 2 KB (40 columns) or 4 KB apart, as the BIOS lays out 40x25 and
+// 80x25 screens; a larger screen rounds its page up to whole units of that size.
+std::uint32_t PageBytes() {
+  std::uint32_t unit = Adapter.Columns <= 40 ? 0x800 : 0x1000;
+  std::uint32_t bytes = std::uint32_t(Adapter.Columns) * Adapter.Rows * 2;
+  if (bytes == 0) bytes = 1;
+  return (bytes + unit - 1) / unit * unit;
+}
+
+std::uint16_t PageSegment(std::uint8_t page) {
+  std::uint32_t segment = 0xB000 + page * (PageBytes() / 16);
+  if (Adapter.Mode != 7) segment += 0x800;
+  return std::uint16_t(segment);
+}
+
+// Counted from 0xB000 in full, not through the 16-bit segment: a page far
+// past the memory must not wrap round into it.
+std::uint32_t CellAddress(std::uint8_t page, std::uint8_t column, std::uint8_t row) {
+  std::uint32_t base = (Adapter.Mode == 7 ? 0 : 0x8000) + page * PageBytes();
+  return base + (std::uint32_t(row) * Adapter.Columns + column) * 2;
+}
+
+// The index into Memory of segment:offset, or -1 outside B000:0000-BFFF:000F.
+static long MemoryIndex(std::uint16_t segment, std::uint16_t offset) {
+  long linear = long(segment) * 16 + offset - 0xB0000L;
+  return linear >= 0 && linear < long(sizeof Adapter.Memory) ? linear : -1;
+}
+
+std::uint8_t ReadVideoByte(std::uint16_t segment, std::uint16_t offset) {
+  long i = MemoryIndex(segment, offset);
+  return i < 0 ? 0xFF : Adapter.Memory[i];  // no memory answers there
+}
+
+void WriteVideoByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+  long i = MemoryIndex(segment, offset);
+  if (i >= 0) Adapter.Memory[i] = value;
+}
+
+std::uint16_t ReadVideoWord(std::uint16_t segment, std::uint16_t offset) {
+  return ReadVideoByte(segment, offset) |
+         std::uint16_t(ReadVideoByte(segment, std::uint16_t(offset + 1)) << 8);
+}
+
+void WriteVideoWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t cell) {
+  WriteVideoByte(segment, offset, std::uint8_t(cell));
+  WriteVideoByte(segment, std::uint16_t(offset + 1), std::uint8_t(cell >> 8));
+}
+
+std::uint8_t* CellPointer(std::uint8_t page, std::uint8_t column, std::uint8_t row) {
+  if (column >= Adapter.Columns || row >= Adapter.Rows || page > 7) return nullptr;
+  std::uint32_t i = CellAddress(page, column, row);
+  return i + 1 < sizeof Adapter.Memory ? &Adapter.Memory[i] : nullptr;
+}
+
+void SetAdapterChangeHook(void (*hook)()) { Adapter.ChangeHook = hook; }
+
+void AdapterChanged() {
+  if (Adapter.OpenBatches > 0 || Adapter.ChangeHook == nullptr) return;
+  Adapter.ChangeHook();
+}
+
+AdapterBatch::AdapterBatch() { ++Adapter.OpenBatches; }
+
+AdapterBatch::~AdapterBatch() {
+  if (Adapter.OpenBatches > 0) --Adapter.OpenBatches;
+  AdapterChanged();
+}

@@ -1,0 +1,78 @@
+// The emulated display adapter: all of the PC's video state in one record.
+// The BIOS video service, the console and the terminal view read and write
+// only this state. Whoever changes it tells the adapter (AdapterChanged), and
+// the adapter tells the one watcher that registered a change hook; it knows
+// nothing of what the watcher does with the news.
+#pragma once
+
+#include <cstdint>
+
+enum class AdapterKind : std::uint8_t { Mda, Cga, Ega, Vga };
+
+struct VideoAdapter {
+  AdapterKind Kind = AdapterKind::Vga;
+  bool ColourDisplay = true;
+  std::uint8_t Mode = 3;
+  std::uint8_t Columns = 80;
+  std::uint8_t Rows = 25;
+  // The size that modes 2, 3 and 7 take when set (the terminal's size).
+  std::uint8_t ModeColumns = 80;
+  std::uint8_t ModeRows = 25;
+  std::uint8_t ActivePage = 0;
+  std::uint8_t CursorColumn[8] = {};  // 0-based, per page
+  std::uint8_t CursorRow[8] = {};
+  std::uint16_t CursorType = 0x0607;  // start line (bit 5: cursor off) << 8 | end line
+  // Video memory for segments 0xB000 to 0xBFFF: byte (segment - 0xB000) * 16 + offset.
+  std::uint8_t Memory[0x10000] = {};
+  // Not video state: who is told of changes, and how many batches are open.
+  void (*ChangeHook)() = nullptr;
+  int OpenBatches = 0;
+};
+
+extern VideoAdapter Adapter;
+
+// Puts the adapter in its power-on state: the given kind, display, mode and
+// size, page 0 active, every cell of every page blank (0x20 in 0x07), every
+// cursor at the top-left cell, cursor type 0x0607. Tests call it before
+// start-up. The change hook and open batches stay as they are.
+// The 80-column modes take the given size, or 80 x 25 when it is 40 columns wide.
+void ResetAdapter(AdapterKind kind = AdapterKind::Vga, bool colourDisplay = true,
+                  std::uint8_t mode = 3, std::uint8_t columns = 80, std::uint8_t rows = 25);
+
+// The segment of a page's cells for the current mode and size: pages of
+// 0x80 paragraphs at 40 columns, else 0x100 (a screen larger than 80 x 25
+// rounds its page up to whole such units), from 0xB800, or 0xB000 in mode 7.
+// The window manager's VideoSegment uses fixed page sizes instead, so the two
+// differ for pages above 0 on a screen larger than 80 x 25; the program uses
+// page 0 only, where they agree.
+std::uint16_t PageSegment(std::uint8_t page);
+// The index in Adapter.Memory of a cell's character (its attribute follows);
+// column and row are 0-based.
+std::uint32_t CellAddress(std::uint8_t page, std::uint8_t column, std::uint8_t row);
+// The bytes from one page to the next.
+std::uint32_t PageBytes();
+// The cell's two bytes, or null when the cell lies outside the screen or the memory.
+std::uint8_t* CellPointer(std::uint8_t page, std::uint8_t column, std::uint8_t row);
+// Fills all of video memory with one character and attribute.
+void FillVideoMemory(std::uint8_t character, std::uint8_t attribute);
+
+// Direct access to video memory by real-mode segment and offset.
+std::uint8_t ReadVideoByte(std::uint16_t segment, std::uint16_t offset);
+void WriteVideoByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
+std::uint16_t ReadVideoWord(std::uint16_t segment, std::uint16_t offset);  // character | attribute << 8
+void WriteVideoWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t cell);
+
+// Registers the one watcher of changes (null: nobody is told).
+void SetAdapterChangeHook(void (*hook)());
+// Tells the watcher that cells, a cursor or the mode changed; inside a batch
+// the news waits for the end of the outermost batch.
+void AdapterChanged();
+
+// A scope whose changes are told once, at its end (a text written as a whole
+// is drawn once).
+struct AdapterBatch {
+  AdapterBatch();
+  ~AdapterBatch();
+  AdapterBatch(const AdapterBatch&) = delete;
+  AdapterBatch& operator=(const AdapterBatch&) = delete;
+};

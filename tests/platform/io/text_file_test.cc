@@ -1,0 +1,305 @@
+// Text files: the line reader, the writer, the standard files and the codes
+// of misuse, on real files.
+#include "platform/io/text_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base/runtime.h"
+#include "platform/host/terminal_view.h"
+#include "tests/support/current_dir.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/pseudo_terminal.h"
+
+namespace {
+
+class TextFileTest : public testing::Test {
+ protected:
+
+  // Reads a file the way the display file's copy loop does: while not at the
+  // end, one line (at most 255 bytes) and the rest of it skipped.
+  std::vector<std::string> ReadLines(const std::string& bytes) {
+    WriteFile("IN.TXT", bytes);
+    TextFile f;
+    AssignText(f, "IN.TXT");
+    ResetText(f);
+    std::vector<std::string> lines;
+    while (!EndOfText(f) && lines.size() < 100) {
+      ShortString<255> line;
+      ReadText(f, line);
+      SkipLine(f);
+      lines.push_back(line.Str());
+    }
+    CloseText(f);
+    EXPECT_EQ(Runtime.FileResult, 0);
+    return lines;
+  }
+  ScratchDir dir_;
+};
+
+using LineList = std::vector<std::string>;
+
+TEST_F(TextFileTest, LineEnds) {
+  struct Case { std::string bytes; LineList lines; };
+  const Case cases[] = {
+      {"", {}},
+      {"ab\r\ncd\r\n", {"ab", "cd"}},
+      {"ab\rcd", {"ab", "cd"}},                       // CR alone ends a line
+      {"ab\ncd\r\n", {"ab\ncd"}},                     // a lone LF is an ordinary byte
+      {"ab\n\r\n", {"ab\n"}},
+      {"ab\r\n\r\ncd", {"ab", "", "cd"}},
+      {"ab\r\r\ncd", {"ab", "", "cd"}},
+      {"ab\r\n\ncd\r\n", {"ab", "\ncd"}},             // only one LF belongs to the CR
+      {"last line", {"last line"}},
+      {"ab\x1A" "cd\r\nef\r\n", {"ab"}},              // 0x1A ends the file
+      {"ab\r\n\x1A", {"ab"}},
+      {"\x1A" "ab", {}},
+      {"a\tb \x01\xFF\r\n", {"a\tb \x01\xFF"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadLines(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+}
+
+TEST_F(TextFileTest, ALongLineKeepsItsFirst255Bytes) {
+  std::string longLine(300, 'x');
+  longLine[0] = 'a';
+  longLine[254] = 'z';
+  EXPECT_EQ(ReadLines(longLine + "\r\nnext\r\n"), (LineList{longLine.substr(0, 255), "next"}));
+}
+
+TEST_F(TextFileTest, LineEndsAcrossTheBufferBoundary) {
+  // 127 bytes, then a CR that is the buffer's last byte and its LF in the next.
+  std::string first(127, 'a');
+  EXPECT_EQ(ReadLines(first + "\r\nb\r\n"), (LineList{first, "b"}));
+  std::string second(128, 'c');
+  EXPECT_EQ(ReadLines(second + "\r\nd"), (LineList{second, "d"}));
+}
+
+TEST_F(TextFileTest, TheRestOfALineWaitsForSkipLine) {
+  WriteFile("IN.TXT", "abcdefghijkl\r\nmn\r\n");
+  TextFile f;
+  AssignText(f, "IN.TXT");
+  ResetText(f);
+  ShortString<10> part;
+  ReadText(f, part);
+  EXPECT_EQ(part.Str(), "abcdefghij");
+  ReadText(f, part);
+  EXPECT_EQ(part.Str(), "kl");
+  ReadText(f, part);  // stops at the CR, which stays
+  EXPECT_EQ(part.Str(), "");
+  SkipLine(f);
+  ReadText(f, part);
+  EXPECT_EQ(part.Str(), "mn");
+  EXPECT_EQ(Runtime.FileResult, 0);
+  CloseText(f);
+}
+
+TEST_F(TextFileTest, ReadingAtTheEndGivesEmptyTextsWithoutError) {
+  WriteFile("IN.TXT", "only\x1A" "after");
+  TextFile f;
+  AssignText(f, "IN.TXT");
+  ResetText(f);
+  ShortString<255> line;
+  ReadText(f, line);
+  EXPECT_EQ(line.Str(), "only");
+  for (int i = 0; i < 3; ++i) {
+    SkipLine(f);
+    line = "stale";
+    ReadText(f, line);
+    EXPECT_EQ(line.Str(), "");
+    EXPECT_TRUE(EndOfText(f));  // the 0x1A is never taken
+  }
+  EXPECT_EQ(Runtime.FileResult, 0);
+  CloseText(f);
+  EXPECT_EQ(Runtime.FileResult, 0);
+}
+
+TEST_F(TextFileTest, WritingTextsIntegersAndLineEnds) {
+  TextFile f;
+  AssignText(f, "OUT.TXT");
+  RewriteText(f);
+  WriteText(f, "abc");
+  WriteInteger(f, -42);
+  WriteText(f, " ");
+  WriteInteger(f, 0);
+  WriteText(f, " ");
+  WriteInteger(f, 2147483648LL);
+  WriteLineEnd(f);
+  std::string block(300, '\xC4');  // more than two buffers' worth
+  WriteText(f, block);
+  WriteLineEnd(f);
+  WriteLineEnd(f);
+  CloseText(f);
+  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(ReadFile("OUT.TXT"), "abc-42 0 2147483648\r\n" + block + "\r\n\r\n");
+}
+
+TEST_F(TextFileTest, RewriteTruncatesAnExistingFile) {
+  WriteFile("OUT.TXT", std::string(1000, 'o'));
+  TextFile f;
+  AssignText(f, "out.txt");
+  RewriteText(f);
+  WriteText(f, "new");
+  CloseText(f);
+  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(ReadFile("OUT.TXT"), "new");
+}
+
+TEST_F(TextFileTest, TheWholeLongNameIsBound) {
+  // More than 79 characters: a cut name would open a different file.
+  std::string dirs = "a-directory-with-a-long-name/another-directory-with-a-long-name";
+  std::filesystem::create_directories(dirs);
+  std::string name = dirs + "/THE-DISPLAY-FILE.TXT";
+  ASSERT_GT(name.size(), 79u);
+  TextFile f;
+  AssignText(f, name);
+  EXPECT_EQ(f.Name.Str(), name);
+  RewriteText(f);
+  WriteText(f, "shown");
+  CloseText(f);
+  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(ReadFile(name), "shown");
+  EXPECT_FALSE(std::filesystem::exists(name.substr(0, 79)));
+}
+
+TEST_F(TextFileTest, MisuseCodes) {
+  WriteFile("IN.TXT", "x\r\n");
+  struct Case { const char* what; void (*step)(); int code; };
+  static TextFile f;
+  const Case cases[] = {
+      {"reset of a file never bound", [] { f = TextFile{}; ResetText(f); }, 102},
+      {"rewrite of a file never bound", [] { f = TextFile{}; RewriteText(f); }, 102},
+      {"read of a file not open", [] { AssignText(f, "IN.TXT"); ShortString<9> s; ReadText(f, s); }, 103},
+      {"write to a file not open", [] { AssignText(f, "IN.TXT"); WriteText(f, "x"); }, 103},
+      {"close of a file not open", [] { AssignText(f, "IN.TXT"); CloseText(f); }, 103},
+      {"end test of a file not open", [] { AssignText(f, "IN.TXT"); EndOfText(f); }, 103},
+      {"read of an output file", [] { AssignText(f, "OUT.TXT"); RewriteText(f); ReadInteger(f); }, 104},
+      {"skip in an output file", [] { AssignText(f, "OUT.TXT"); RewriteText(f); SkipLine(f); }, 104},
+      {"write to an input file", [] { AssignText(f, "IN.TXT"); ResetText(f); WriteLineEnd(f); }, 105},
+      {"reset of a missing file", [] { AssignText(f, "MISSING.TXT"); ResetText(f); }, 2},
+      {"reset of a directory", [] { AssignText(f, "."); ResetText(f); }, 5},
+      {"rewrite in a missing directory", [] { AssignText(f, "NODIR\\OUT.TXT"); RewriteText(f); }, 3},
+  };
+  for (const Case& c : cases) {
+    Runtime.FileResult = 0;
+    c.step();
+    EXPECT_EQ(Runtime.FileResult, c.code) << c.what;
+    int code = Runtime.FileResult;
+    Runtime.FileResult = 0;
+    if (f.Mode != TextMode::Closed) CloseText(f);
+    Runtime.FileResult = code;
+  }
+}
+
+TEST_F(TextFileTest, AKeptFailureStopsLaterOperations) {
+  TextFile good, closed;
+  AssignText(good, "OUT.TXT");
+  RewriteText(good);
+  WriteText(good, "before ");
+  AssignText(closed, "IN.TXT");
+  WriteText(closed, "x");  // 103
+  WriteText(good, "skipped");
+  WriteLineEnd(good);
+  ResetText(closed);
+  EXPECT_EQ(closed.Mode, TextMode::Closed);
+  EXPECT_EQ(Runtime.FileResult, 103);
+  Runtime.FileResult = 0;
+  CloseText(good);
+  EXPECT_EQ(ReadFile("OUT.TXT"), "before ");
+}
+
+TEST_F(TextFileTest, AFullDiskIsReportedWhenTheBufferIsWritten) {
+  TextFile f;
+  AssignText(f, "/dev/full");
+  RewriteText(f);
+  WriteText(f, "short line");
+  WriteLineEnd(f);
+  EXPECT_EQ(Runtime.FileResult, 0);  // still in the buffer
+  CloseText(f);
+  EXPECT_EQ(Runtime.FileResult, 101);
+  EXPECT_EQ(f.Mode, TextMode::Closed);
+
+  Runtime.FileResult = 0;
+  AssignText(f, "/dev/full");
+  RewriteText(f);
+  WriteText(f, std::string(200, 'x'));
+  EXPECT_EQ(Runtime.FileResult, 101);
+  Runtime.FileResult = 0;
+  CloseText(f);
+}
+
+TEST_F(TextFileTest, AnEmptyNameIsTheStandardInput) {
+  WriteFile("IN.TXT", "from standard input\r\n");
+  int saved = dup(STDIN_FILENO);
+  int in = open("IN.TXT", O_RDONLY);
+  dup2(in, STDIN_FILENO);
+  close(in);
+
+  TextFile f;
+  AssignText(f, "");
+  EXPECT_EQ(f.Device, TextDevice::Standard);
+  ResetText(f);
+  ShortString<255> line;
+  ReadText(f, line);
+  CloseText(f);
+  bool stillOpen = fcntl(STDIN_FILENO, F_GETFD) != -1;
+
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(line.Str(), "from standard input");
+  EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(TextFileTest, AnEmptyNameIsTheStandardOutput) {
+  testing::internal::CaptureStdout();
+  TextFile f;
+  AssignText(f, "");
+  RewriteText(f);
+  WriteText(f, "line one");
+  WriteLineEnd(f);
+  WriteInteger(f, 7);
+  CloseText(f);
+  bool stillOpen = fcntl(STDOUT_FILENO, F_GETFD) != -1;
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(out, "line one\r\n7");
+  EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(TextFileTest, StandardOutputOnATerminalShowsEachWriteAtOnce) {
+  PseudoTerminal terminal;
+  ASSERT_TRUE(OpenPseudoTerminal(terminal));
+  std::fflush(stdout);
+  int saved = dup(STDOUT_FILENO);
+  dup2(terminal.Slave, STDOUT_FILENO);
+
+  TextFile f;
+  AssignText(f, "");
+  RewriteText(f);
+  WriteText(f, "shown");
+  // Still open: a terminal must have the bytes without a close or a flush.
+  pollfd ready{terminal.Master, POLLIN, 0};
+  std::string seen;
+  while (seen.size() < 5 && poll(&ready, 1, 5000) == 1) {
+    char bytes[16];
+    ssize_t n = read(terminal.Master, bytes, sizeof bytes);
+    if (n <= 0) break;
+    seen.append(bytes, static_cast<std::size_t>(n));
+  }
+  CloseText(f);
+
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(seen, "shown");
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The program's end: exit codes, the exit chain, the report line and the
+// sticky file result, run in-process through RunProgram.
+#include "platform/base/runtime.h"
+#include "platform/program/program.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/host/terminal_view.h"
+#include "platform/io/text_file.h"
+
+namespace {
+
+// What the exit handlers did, in order.
+std::string Trace;
+
+class RuntimeTest : public testing::Test {
+ protected:
+  void SetUp() override { Trace.clear(); }
+
+  // Runs a body with file descriptor 1 captured.
+  int Run(void (*body)(), std::string& out) {
+    testing::internal::CaptureStdout();
+    int code = RunProgram(body);
+    out = testing::internal::GetCapturedStdout();
+    return code;
+  }
+};
+
+// Three handlers that join the chain in the usual way. Each writes its letter
+// to file descriptor 1, so the order against the report line shows.
+ExitProcedure SavedA, SavedB, SavedC;
+void Note(const char* letter) {
+  Trace += letter;
+  (void)!write(STDOUT_FILENO, letter, 1);
+}
+void HandlerA() { Runtime.ExitHandler = SavedA; Note("A"); }
+void HandlerB() { Runtime.ExitHandler = SavedB; Note("B"); }
+void HandlerC() { Runtime.ExitHandler = SavedC; Note("C"); }
+void JoinAll() {
+  SavedA = Runtime.ExitHandler; Runtime.ExitHandler = HandlerA;
+  SavedB = Runtime.ExitHandler; Runtime.ExitHandler = HandlerB;
+  SavedC = Runtime.ExitHandler; Runtime.ExitHandler = HandlerC;
+}
+
+std::source_location FailingSite;
+
+TEST(RunErrorReportLineTest, ExactBytes) {
+  struct Case { int code; ErrorPlace place; const char* line; };
+  const Case cases[] = {
+      {2, {0x1A2B, 0x3C4D}, "Runtime error 002 at 1A2B:3C4D.\r\n"},
+      {106, {0x0000, 0x00FF}, "Runtime error 106 at 0000:00FF.\r\n"},
+      {203, {0xABCD, 0xEF01}, "Runtime error 203 at ABCD:EF01.\r\n"},
+      {5, {0xFFFF, 0x0001}, "Runtime error 005 at FFFF:0001.\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunErrorReportLine(c.code, c.place), c.line) << c.code;
+}
+
+TEST(PlaceOfTest, SameSiteSamePlaceOtherSiteOtherPlace) {
+  auto here = [](const std::source_location& w = std::source_location::current()) { return w; };
+  std::source_location a = here();
+  std::source_location b = here();  // another line
+  std::source_location c = here(); std::source_location d = here();  // same line, other columns
+  ErrorPlace pa = PlaceOf(a);
+  EXPECT_EQ(PlaceOf(a).Segment, pa.Segment);
+  EXPECT_EQ(PlaceOf(a).Offset, pa.Offset);
+  ErrorPlace pb = PlaceOf(b), pc = PlaceOf(c), pd = PlaceOf(d);
+  EXPECT_NE((pa.Segment << 16) | pa.Offset, (pb.Segment << 16) | pb.Offset);
+  EXPECT_NE((pc.Segment << 16) | pc.Offset, (pd.Segment << 16) | pd.Offset);
+}
+
+TEST_F(RuntimeTest, BodyReturningIsANormalEndWithCodeZero) {
+  std::string out;
+  EXPECT_EQ(Run([] {}, out), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_FALSE(Runtime.RunErrorRaised);
+}
+
+TEST_F(RuntimeTest, HaltEndsWithItsCodeAndNoReport) {
+  static bool reachedAfterHalt;
+  reachedAfterHalt = false;
+  std::string out;
+  EXPECT_EQ(Run([] { Halt(7); reachedAfterHalt = true; }, out), 7);
+  EXPECT_FALSE(reachedAfterHalt);
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(RuntimeTest, RunErrorPrintsTheReportLineAndEndsWithTheCode) {
+  std::string out;
+  int code = Run([] {
+    FailingSite = std::source_location::current();
+    RunError(106, FailingSite);
+  }, out);
+  EXPECT_EQ(code, 106);
+  EXPECT_TRUE(Runtime.RunErrorRaised);
+  EXPECT_EQ(out, RunErrorReportLine(106, PlaceOf(FailingSite)));
+  EXPECT_EQ(out.substr(0, 21), "Runtime error 106 at ");
+  EXPECT_EQ(out.size(), 33u);
+}
+
+TEST_F(RuntimeTest, ExitChainRunsNewestFirstAtANormalEnd) {
+  std::string out;
+  EXPECT_EQ(Run([] { JoinAll(); }, out), 0);
+  EXPECT_EQ(Trace, "CBA");
+  EXPECT_EQ(out, "CBA");
+  EXPECT_EQ(Runtime.ExitHandler, nullptr);
+}
+
+TEST_F(RuntimeTest, ExitChainRunsBeforeTheReportLine) {
+  std::string out;
+  int code = Run([] {
+    JoinAll();
+    FailingSite = std::source_location::current();
+    RunError(2, FailingSite);
+  }, out);
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(out, "CBA" + RunErrorReportLine(2, PlaceOf(FailingSite)));
+}
+
+TEST_F(RuntimeTest, HaltInAHandlerReplacesTheEndAndTheChainGoesOn) {
+  std::string out;
+  int code = Run([] {
+    SavedA = Runtime.ExitHandler; Runtime.ExitHandler = HandlerA;
+    SavedB = Runtime.ExitHandler;
+    Runtime.ExitHandler = [] { Runtime.ExitHandler = SavedB; Note("H"); Halt(9); };
+    RunError(5);
+  }, out);
+  EXPECT_EQ(code, 9);
+  EXPECT_FALSE(Runtime.RunErrorRaised);
+  EXPECT_EQ(out, "HA");  // the report of the replaced run-time error is gone
+}
+
+TEST_F(RuntimeTest, RunErrorInAHandlerIsReportedAfterTheChain) {
+  std::string out;
+  int code = Run([] {
+    SavedA = Runtime.ExitHandler; Runtime.ExitHandler = HandlerA;
+    SavedB = Runtime.ExitHandler;
+    Runtime.ExitHandler = [] {
+      Runtime.ExitHandler = SavedB;
+      FailingSite = std::source_location::current();
+      RunError(203, FailingSite);
+    };
+  }, out);
+  EXPECT_EQ(code, 203);
+  EXPECT_EQ(out, "A" + RunErrorReportLine(203, PlaceOf(FailingSite)));
+}
+
+TEST_F(RuntimeTest, FirstFileFailureIsKeptAndCheckedAsARunError) {
+  std::string out;
+  int code = Run([] {
+    CheckFileResult();  // nothing failed: no end
+    SetFileResult(3);
+    SetFileResult(5);
+    EXPECT_EQ(Runtime.FileResult, 3);
+    FailingSite = std::source_location::current();
+    CheckFileResult(FailingSite);
+  }, out);
+  EXPECT_EQ(code, 3);
+  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(out, RunErrorReportLine(3, PlaceOf(FailingSite)));
+}
+
+TEST_F(RuntimeTest, EachRunStartsAfresh) {
+  std::string out;
+  EXPECT_EQ(Run([] { RunError(100); }, out), 100);
+  Runtime.FileResult = 104;
+  EXPECT_EQ(Run([] { CheckFileResult(); }, out), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_FALSE(Runtime.RunErrorRaised);
+}
+
+TEST_F(RuntimeTest, StandardFilesAreBoundToTheConsoleAndClosedAtTheEnd) {
+  static TextDevice inputDevice, outputDevice;
+  static TextMode inputMode, outputMode;
+  std::string out;
+  EXPECT_EQ(Run([] {
+    inputDevice = StandardInput.Device;
+    outputDevice = StandardOutput.Device;
+    inputMode = StandardInput.Mode;
+    outputMode = StandardOutput.Mode;
+  }, out), 0);
+  EXPECT_EQ(inputDevice, TextDevice::Console);
+  EXPECT_EQ(outputDevice, TextDevice::Console);
+  EXPECT_EQ(inputMode, TextMode::Input);
+  EXPECT_EQ(outputMode, TextMode::Output);
+  EXPECT_EQ(StandardInput.Mode, TextMode::Closed);
+  EXPECT_EQ(StandardOutput.Mode, TextMode::Closed);
+  // The descriptors stay open for what is written after the end.
+  EXPECT_NE(fcntl(STDIN_FILENO, F_GETFD), -1);
+  EXPECT_NE(fcntl(STDOUT_FILENO, F_GETFD), -1);
+}
+
+}  // namespace

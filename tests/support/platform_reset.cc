@@ -1,0 +1,47 @@
+// ResetPlatform, built into each test program for the layers it links.
+#include "tests/support/platform_reset.h"
+
+#include <csignal>
+#include <cstdint>
+
+#include "platform/base/heap.h"
+#include "platform/base/runtime.h"
+#include "platform/base/signal_notes.h"
+#if GREET_TEST_LAYER >= 2
+#include "platform/pc/video_adapter.h"
+#endif
+#if GREET_TEST_LAYER >= 3
+#include "platform/host/terminal_view.h"
+#endif
+#if GREET_TEST_LAYER >= 5
+#include "platform/io/console.h"
+#include "platform/io/record_file.h"
+#endif
+#if GREET_TEST_LAYER >= 6
+#include "platform/program/program.h"
+#endif
+
+void ResetPlatform() {
+  Runtime = RunState{};
+  ClearPendingSignals();
+  // Blocks still held count on; only the budget goes back.
+  Heap.Budget = HeapState{}.Budget;
+#if GREET_TEST_LAYER >= 2
+  ResetAdapter();
+  SetAdapterChangeHook(nullptr);
+  Adapter.OpenBatches = 0;
+#endif
+#if GREET_TEST_LAYER >= 3
+  Terminal = TerminalView{};
+#endif
+#if GREET_TEST_LAYER >= 5
+  Console = ConsoleState{};
+  RecordOpenMode = 0x42;
+#endif
+#if GREET_TEST_LAYER >= 6
+  StandardInput = TextFile{};
+  StandardOutput = TextFile{};
+  ProgramSetUp = ProgramState{};
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(s, SIG_DFL);
+#endif
+}
