@@ -1,13 +1,15 @@
 // COLORS.CFG: seven strings written verbatim in front of the list's fields.
+#include "platform/base/runtime.h"
 #include "platform/io/console.h"
 #include "platform/io/pause.h"
-#include "platform/base/runtime.h"
 #include "report/report.h"
 
 static TextFile ColourText;
 
 // Takes the whole 80 x 25 screen, behind the window manager's back: its
-// current window stays the status window.
+// current window stays the status window. Kept: the rectangle is fixed at
+// 80 x 25 whatever the screen's size (rows below the 25th stay as they
+// were), and the texts name the program's DOS file, GREET.EXE.
 [[noreturn]] static void ReportMissingColours() {
   SetTextBackground(0);
   SetConsoleWindow(1, 1, 80, 25);
@@ -33,6 +35,8 @@ static TextFile ColourText;
 
 
 void ReadColours() {
+  // Kept: centred in 53 columns, not the 54 of the other progress lines, so
+  // this line stands half a column left of the others, as it always has.
   ShowProgress(4, "Reading Colors", 53);
   if (!OpenSettingsFile(ColourText, ColourFileName)) ReportMissingColours();
 

@@ -1,8 +1,8 @@
 // GREET.CFG: nine lines whose meaning is their position, written by the
 // companion configuration program and only read here.
+#include "platform/base/runtime.h"
 #include "platform/io/console.h"
 #include "platform/io/pause.h"
-#include "platform/base/runtime.h"
 #include "report/report.h"
 #include "util/strings.h"
 
@@ -16,7 +16,8 @@ static TextFile ConfigText;
   ConsoleLineEnd();
   ConsoleLineEnd();
   SetTextColour(11);
-  // 58 characters in a 56-column window: the console wraps the last two.
+  // Kept: 58 characters in a 56-column window, so the console wraps the
+  // last two onto the next row.
   ConsoleWrite("Please run VOVERUDA.EXE to create the GREET.CFG file first");
   ConsoleLineEnd();
   FlushConsole();
@@ -35,7 +36,8 @@ static std::int16_t ReadConfigNumber() {
   CheckFileResult();
   SkipLine(ConfigText);
   CheckFileResult();
-  // Only the low 16 bits are kept: 70000 reads as 4464.
+  // Kept: only the low 16 bits count, so 70000 reads as 4464; there is no
+  // range check.
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 

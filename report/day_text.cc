@@ -7,7 +7,7 @@ static void AppendTwoDigits(ShortString<255>& s, int value) {
   s.Append(std::string_view(digits, 2));
 }
 
-// The century is dropped: 1900 and 2000 both give "00".
+// Kept: the century is dropped, so 1900 and 2000 both give "00".
 ShortString<255> FormatDayText(std::uint16_t day) {
   CalendarDate date;
   DayToDate(day, date);

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/dos/dos_errors.h"
-#include "platform/dos/dos_files.h"
+#include "platform/base/error_codes.h"
 #include "platform/base/runtime.h"
+#include "platform/dos/dos_files.h"
 #include "report/report.h"
 #include "util/strings.h"
 

@@ -1,7 +1,7 @@
 // The driver: the state the stages share, their order, and the common end.
+#include "platform/base/runtime.h"
 #include "platform/io/console.h"
 #include "platform/io/record_file.h"
-#include "platform/base/runtime.h"
 #include "report/report.h"
 
 ProgramConfig Config;

@@ -1,6 +1,6 @@
 // Progress lines: one centred line per stage in the console's current window.
-#include "platform/io/console.h"
 #include "platform/base/runtime.h"
+#include "platform/io/console.h"
 #include "report/report.h"
 #include "util/strings.h"
 

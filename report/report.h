@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/io/record_file.h"
 #include "platform/base/short_string.h"
+#include "platform/io/record_file.h"
 #include "platform/io/text_file.h"
 #include "report/user_record.h"
 #include "vevede/vevede.h"

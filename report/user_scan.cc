@@ -1,7 +1,7 @@
 // The scan of the user database: one line of QMDATA.DAT per caller whose
 // first call lies within the last DaysWindow days, then the count line.
-#include "platform/io/record_file.h"
 #include "platform/base/runtime.h"
+#include "platform/io/record_file.h"
 #include "report/report.h"
 #include "util/calendar.h"
 #include "util/strings.h"
@@ -18,6 +18,8 @@ static bool IsNewCaller(const UserRecord& r) {
   return first <= TodayDay && TodayDay - first <= Config.DaysWindow;
 }
 
+// Kept: the choices are compared as whole texts, so " 1" or "01" matches
+// neither and leaves the column blank.
 static Text OriginText(const UserRecord& r) {
   if (Config.OriginFieldChoice == std::string_view("1"))
     return UpperText(UserText(r, OriginFirstOffset, OriginFirstCapacity)) + std::string_view(", ") +
@@ -26,8 +28,8 @@ static Text OriginText(const UserRecord& r) {
   return Text();
 }
 
-// The fallback is tested before fitting: a handle of blanks gives a blank
-// column, not the primary name.
+// Kept: the fallback is tested before fitting, so a handle of blanks gives
+// a blank column, not the primary name.
 static Text CallerText(const UserRecord& r) {
   Text caller;
   if (Config.CallerFieldChoice == std::string_view("1"))

@@ -1,3 +1,4 @@
+// The day-number calendar: dates to day numbers and back, and today.
 #include "util/calendar.h"
 
 #include "platform/dos/dos_date.h"

@@ -1,3 +1,5 @@
+// The string operations: case, trimming, parts, padding, fitting and
+// centring of ShortStrings.
 #include "util/strings.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // through the console, inside the current console window.
 #include "platform/io/console.h"
 #include "util/strings.h"
-#include "vevede/video_calls.h"
 #include "vevede/vevede.h"
+#include "vevede/video_calls.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The hardware cursor's shape and visibility. Bit 5 of the start line is the
 // adapter's cursor-off bit: a shape never carries it, only SetCursorHidden
 // sets it, so a shape can never hide or show the cursor.
-#include "vevede/video_calls.h"
 #include "vevede/vevede.h"
+#include "vevede/video_calls.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The window manager's error state, its messages and the report that the
 // exit handler prints when an error ended the program.
-#include "platform/io/console.h"
 #include "platform/base/runtime.h"
+#include "platform/io/console.h"
 #include "util/strings.h"
 #include "vevede/vevede.h"
 

@@ -1,8 +1,8 @@
 // The screen's size, its video memory address and the display adapter,
 // measured once at the window manager's start-up.
 #include "platform/io/console.h"
-#include "vevede/video_calls.h"
 #include "vevede/vevede.h"
+#include "vevede/video_calls.h"
 
 std::uint8_t ScreenWidth = 0;
 std::uint8_t ScreenHeight = 0;
@@ -16,9 +16,12 @@ namespace {
 
 std::uint16_t ScreenSegment = 0;
 
+// Kept: fixed page sizes, 2,048 bytes at 40 columns and 4,096 otherwise.
+// The adapter rounds a page of a screen larger than 80 x 25 up to whole
+// units instead (PageSegment), so the two differ for pages above 0 there;
+// the program uses page 0 only, where they agree.
 std::uint16_t ComputeVideoSegment() {
   std::uint16_t page = ActivePage();
-  // A 40-column page takes 2,048 bytes, an 80-column page 4,096.
   std::uint16_t segment = ScreenWidth == 40 ? 0xB000 + page * 0x80 : 0xB000 + page * 0x100;
   if (IsColorMode()) segment += 0x800;
   return segment;

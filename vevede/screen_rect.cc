@@ -4,8 +4,8 @@
 // one way can be put back the other.
 #include "platform/io/console.h"
 #include "platform/pc/video_adapter.h"
-#include "vevede/video_calls.h"
 #include "vevede/vevede.h"
+#include "vevede/video_calls.h"
 
 namespace {
 

@@ -68,6 +68,9 @@ enum : std::uint8_t {
   ErrAlreadyDefined = 9,
   ErrUndefinedWindow = 10,
   ErrNoPrevious = 11,
+  // Kept in the table for an allocation that reports failure by returning
+  // nothing; the heap never does (it ends with run-time error 203), so no
+  // operation raises it.
   ErrOutOfMemory = 16,
 };
 

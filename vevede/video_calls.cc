@@ -1,3 +1,4 @@
+// The two BIOS questions that the screen and cursor primitives share.
 #include "vevede/video_calls.h"
 
 void ReadVideoMode(std::uint8_t& mode, std::uint8_t& page) {

@@ -1,3 +1,4 @@
+// The window definition's constant border sets, and the text-area rule.
 #include "vevede/vevede.h"
 
 const std::uint8_t BorderSets[4][8] = {

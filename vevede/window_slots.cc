@@ -14,8 +14,8 @@ std::uint32_t BufferBytes(const WindowDef& d) { return SaveBufferBytes(d.X1, d.Y
 }  // namespace
 
 WindowSlot* NewSlot(const WindowDef& def) {
+  // HeapGet never returns null: a refused block is run-time error 203.
   void* block = HeapGet(sizeof(WindowSlot));
-  if (block == nullptr) RaiseError(ErrOutOfMemory);
   WindowSlot* slot = new (block) WindowSlot;
   slot->Def = def;
   slot->SaveBuffer = nullptr;
@@ -24,9 +24,7 @@ WindowSlot* NewSlot(const WindowDef& def) {
 }
 
 void NewSaveBuffer(WindowSlot& slot) {
-  void* block = HeapGet(BufferBytes(slot.Def));
-  if (block == nullptr) RaiseError(ErrOutOfMemory);
-  slot.SaveBuffer = static_cast<std::uint8_t*>(block);
+  slot.SaveBuffer = static_cast<std::uint8_t*>(HeapGet(BufferBytes(slot.Def)));
 }
 
 void ReleaseSaveBuffer(WindowSlot& slot) {

@@ -1,7 +1,7 @@
 // The window manager's start-up, and its exit handler, which runs at every
 // end of the program.
-#include "platform/io/console.h"
 #include "platform/base/runtime.h"
+#include "platform/io/console.h"
 #include "vevede/vevede.h"
 #include "vevede/window_slots.h"
 

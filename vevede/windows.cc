@@ -109,6 +109,7 @@ void CloseWindow(std::uint8_t n) {
   if (!(slot.State & StateOpen)) RaiseError(ErrWindowNotOpen);
   if (n == CurrentWindow) {
     if (WindowStatus(slot.PrevWindow) != StatusOpen) RaiseError(ErrNoPrevious);
+    // Kept: ErrorOperation reads "SelectWindow" from here on.
     SelectWindow(slot.PrevWindow);
   }
   const WindowDef& d = slot.Def;

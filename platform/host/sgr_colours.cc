@@ -1,7 +1,8 @@
 // The SGR colour formula.
 #include "platform/host/sgr_colours.h"
 
-int AnsiColour(int pc) { return (pc & 1) << 2 | (pc & 2) | (pc & 4) >> 2; }
+// The PC numbers its colours blue-green-red from bit 0; ANSI red-green-blue.
+static int AnsiColour(int pc) { return (pc & 1) << 2 | (pc & 2) | (pc & 4) >> 2; }
 
 void AppendSgrColours(std::string& out, std::uint8_t attribute, bool iceColours) {
   int foreground = attribute & 0x0F;

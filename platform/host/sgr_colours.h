@@ -5,9 +5,6 @@
 #include <cstdint>
 #include <string>
 
-// The PC numbers its colours blue-green-red from bit 0; ANSI red-green-blue.
-int AnsiColour(int pc);
-
 // Appends "ESC[0;<fg>;<bg>m": the foreground 30-37 or, bright, 90-97; the
 // background 40-47 and SGR 5 for the blink bit. With iceColours the blink bit
 // makes the background bright instead (100-107) and nothing blinks.

@@ -134,7 +134,8 @@ static void PutCell(int column, int row, std::uint8_t character) {
   VideoInterrupt(r);
 }
 
-void ConsoleWriteUnchecked(std::string_view text) {
+// ConsoleWrite without the break check (for the break's own "^C").
+static void ConsoleWriteUnchecked(std::string_view text) {
   int column = Adapter.CursorColumn[0];
   int row = Adapter.CursorRow[0];
   AdapterBatch batch;  // drawn once, as a whole

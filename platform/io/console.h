@@ -48,8 +48,6 @@ int CursorRow();
 void ConsoleWrite(std::string_view text);
 // CR LF.
 void ConsoleLineEnd();
-// ConsoleWrite without the break check (for the break's own "^C").
-void ConsoleWriteUnchecked(std::string_view text);
 // Shows what was written (whoever watches the screen draws what changed).
 void FlushConsole();
 

@@ -32,7 +32,7 @@ void FillVideoMemory(std::uint8_t character, std::uint8_t attribute) {
 
 // Pages are 2 KB (40 columns) or 4 KB apart, as the BIOS lays out 40x25 and
 // 80x25 screens; a larger screen rounds its page up to whole units of that size.
-std::uint32_t PageBytes() {
+static std::uint32_t PageBytes() {
   std::uint32_t unit = Adapter.Columns <= 40 ? 0x800 : 0x1000;
   std::uint32_t bytes = std::uint32_t(Adapter.Columns) * Adapter.Rows * 2;
   if (bytes == 0) bytes = 1;

@@ -49,8 +49,6 @@ std::uint16_t PageSegment(std::uint8_t page);
 // The index in Adapter.Memory of a cell's character (its attribute follows);
 // column and row are 0-based.
 std::uint32_t CellAddress(std::uint8_t page, std::uint8_t column, std::uint8_t row);
-// The bytes from one page to the next.
-std::uint32_t PageBytes();
 // The cell's two bytes, or null when the cell lies outside the screen or the memory.
 std::uint8_t* CellPointer(std::uint8_t page, std::uint8_t column, std::uint8_t row);
 // Fills all of video memory with one character and attribute.

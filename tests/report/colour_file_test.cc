@@ -12,6 +12,9 @@ struct ColourCase {
   std::vector<std::string> Expected;  // the seven fields
 };
 
+// A failing case names itself.
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.Name; }
+
 const ColourCase ColourCases[] = {
     {"TakenAsTheyStand", ConfigLines({"@0E@  ", "@0b@", "\tx", "", " lead", "@1F@\t", "sum"}),
      {"@0E@  ", "@0b@", "\tx", "", " lead", "@1F@\t", "sum"}},

@@ -17,6 +17,9 @@ struct ConfigCase {
   std::string CallerChoice, OriginChoice, Title2;
 };
 
+// A failing case names itself.
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.Name; }
+
 const std::string Blank73(73, ' ');
 
 const ConfigCase ConfigCases[] = {

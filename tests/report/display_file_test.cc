@@ -20,6 +20,9 @@ struct CopyCase {
   std::string Expected;  // the display file's lines 7 to n + 6
 };
 
+// A failing case names itself.
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.Name; }
+
 const CopyCase CopyCases[] = {
     {"Empty", "", ""},
     {"LastLineWithoutLineEnd", "one\r\ntwo", "one\r\ntwo\r\n"},

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "platform/io/console.h"
 #include "platform/base/runtime.h"
+#include "platform/io/console.h"
 #include "platform/program/program.h"
 #include "tests/support/child_env.h"
 

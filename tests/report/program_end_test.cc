@@ -2,6 +2,9 @@
 // signals, delivered while the missing-file report pauses.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
+
+#include <string>
 
 #include "greet_run.h"
 #include "screen_support.h"
@@ -13,6 +16,9 @@ struct SignalCase {
   int ExitCode;
   bool Caret;
 };
+
+// A failing case names its signal.
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << strsignal(c.Signal); }
 
 class SignalDuringPause : public ::testing::TestWithParam<SignalCase> {};
 
@@ -39,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringPause,
                          ::testing::Values(SignalCase{SIGINT, 255, true},
                                            SignalCase{SIGTERM, 143, false},
                                            SignalCase{SIGHUP, 129, false}),
-                         [](const auto& info) { return std::to_string(info.param.Signal); });
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param.Signal)); });
 
 }  // namespace
 

@@ -19,6 +19,9 @@ struct DisplayCase {
   std::uint8_t Inside, Border, Titles;
 };
 
+// A failing case names its display.
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.Name; }
+
 class StatusWindowColours : public ::testing::TestWithParam<DisplayCase> {};
 
 TEST_P(StatusWindowColours, WindowBorderAndTitlesCanBeSeen) {

@@ -42,6 +42,9 @@ struct Size {
   int Columns, Rows;
 };
 
+// A failing case names its size.
+void PrintTo(const Size& s, std::ostream* os) { *os << s.Columns << "x" << s.Rows; }
+
 class StatusWindowInTerminal : public ::testing::TestWithParam<Size> {};
 
 TEST_P(StatusWindowInTerminal, StaysInPlaceWithThePromptBelow) {

@@ -19,6 +19,9 @@ struct ScanCase {
   std::string ExpectedList;        // the whole of QMDATA.DAT
 };
 
+// A failing case names itself.
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.Name; }
+
 std::string Line(const std::string& caller, const std::string& origin, const std::string& date) {
   return PlainListLine(caller, origin, date);
 }

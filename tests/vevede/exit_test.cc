@@ -2,9 +2,9 @@
 // the screen, and the cursor is left on the last row as it was at start-up.
 #include "tests/vevede/support.h"
 
-#include "platform/io/console.h"
 #include "platform/base/heap.h"
 #include "platform/base/runtime.h"
+#include "platform/io/console.h"
 #include "platform/program/program.h"
 
 namespace {

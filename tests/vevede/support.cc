@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/io/console.h"
 #include "platform/base/heap.h"
 #include "platform/base/runtime.h"
+#include "platform/io/console.h"
 #include "platform/program/program.h"
 
 int ScreenCursorX() { return Adapter.CursorColumn[0] + 1; }

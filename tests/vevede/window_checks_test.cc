@@ -1,8 +1,8 @@
 // Every refused operation raises one code, after the checks before it.
 #include "tests/vevede/support.h"
 
-#include "platform/io/console.h"
 #include "platform/base/heap.h"
+#include "platform/io/console.h"
 
 namespace {
 

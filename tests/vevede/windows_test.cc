@@ -8,21 +8,21 @@ namespace {
 
 using Windows = WindowTest;
 
-struct ConsoleState {
+struct ConsoleSnapshot {
   Corners Window;
   int X = 0, Y = 0;
   std::uint8_t Attr = 0;
   std::uint16_t Shape = 0;
   std::uint8_t Hidden = 0;
-  bool operator==(const ConsoleState&) const = default;
+  bool operator==(const ConsoleSnapshot&) const = default;
 };
 
-ConsoleState Now() {
+ConsoleSnapshot Now() {
   return {ConsoleCorners(), CursorColumn(), CursorRow(), Console.TextAttribute, GetCursorShape(),
           GetCursorHidden()};
 }
 
-void PrintTo(const ConsoleState& s, std::ostream* os) {
+void PrintTo(const ConsoleSnapshot& s, std::ostream* os) {
   *os << "window " << s.Window.X1 << "," << s.Window.Y1 << "-" << s.Window.X2 << ","
       << s.Window.Y2 << " cursor " << s.X << "," << s.Y << " attr " << int(s.Attr) << " shape "
       << s.Shape << " hidden " << int(s.Hidden);
@@ -35,14 +35,14 @@ TEST_F(Windows, OpenSelectAndCloseCarryEachWindowsConsoleState) {
   Console.TextAttribute = 0x1E;
   MoveCursor(4, 2);
   SetCursorShape(0x0405);
-  const ConsoleState zero = Now();
+  const ConsoleSnapshot zero = Now();
 
   WindowDef d = MakeDef(10, 5, 30, 10, SaveUnder | ClearOnOpen | HasBorder, 0x70);
   d.CursorHidden = 1;
   d.CursorShape = CursorBlock;
   DefineWindow(1, d);
   OpenWindow(1);
-  EXPECT_EQ(Now(), (ConsoleState{{11, 6, 29, 9}, 1, 1, 0x70, 0x0107, 1}));
+  EXPECT_EQ(Now(), (ConsoleSnapshot{{11, 6, 29, 9}, 1, 1, 0x70, 0x0107, 1}));
   EXPECT_EQ(CurrentWindow, 1);
   EXPECT_EQ(WindowStatus(1), StatusCurrent);
   EXPECT_EQ(WindowStatus(0), StatusOpen);
@@ -50,7 +50,7 @@ TEST_F(Windows, OpenSelectAndCloseCarryEachWindowsConsoleState) {
 
   ConsoleWrite("xy");
   Console.TextAttribute = 0x71;
-  const ConsoleState one = Now();
+  const ConsoleSnapshot one = Now();
   EXPECT_EQ(one.X, 3);
 
   SelectWindow(0);
@@ -176,7 +176,7 @@ TEST_F(Windows, ThreeByThreeTextAreaIsItsMiddleCell) {
 
 TEST_F(Windows, UnusedFlagBitsChangeNothing) {
   std::string screens[2];
-  ConsoleState states[2];
+  ConsoleSnapshot states[2];
   for (int i = 0; i < 2; ++i) {
     Start();
     FillPattern();

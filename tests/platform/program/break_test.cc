@@ -11,11 +11,11 @@
 #include <string>
 #include <thread>
 
+#include "platform/base/runtime.h"
 #include "platform/io/console.h"
 #include "platform/io/pause.h"
-#include "platform/base/runtime.h"
-#include "platform/program/program.h"
 #include "platform/pc/video_adapter.h"
+#include "platform/program/program.h"
 #include "tests/support/screen_cells.h"
 
 static bool ReachedAfterSignal;

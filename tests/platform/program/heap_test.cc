@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/base/runtime.h"
-#include "platform/program/program.h"
 #include "platform/host/terminal_view.h"
+#include "platform/program/program.h"
 
 namespace {
 
