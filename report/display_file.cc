@@ -38,17 +38,19 @@ static void WriteTitleLine(std::string_view colour, const ShortString<255>& titl
   CheckFileResult();
 }
 
-// Creating the display file over QMDATA.DAT or the user database would
-// destroy what it is made from, whatever spelling, case or link names them:
-// such a name is refused as the operating system refuses a file it may not
-// write (access denied), before anything is truncated. Standard output
-// redirected onto QMDATA.DAT is refused too: the copy would read back what
-// it appends and never end.
+// Creating the display file over QMDATA.DAT, the user database, GREET.CFG
+// or COLORS.CFG would destroy what the run is made from, whatever spelling,
+// case or link names them: such a name is refused as the operating system
+// refuses a file it may not write (access denied), before anything is
+// truncated. Standard output redirected onto QMDATA.DAT is refused too: the
+// copy would read back what it appends and never end.
 static bool NamesAnInput(std::string_view name) {
   FileIdentity target = name.empty() ? IdentifyHandle(STDOUT_FILENO) : IdentifyFile(name);
   if (!target.Exists) return false;
-  return SameFile(target, IdentifyFile(NewCallerListName)) ||
-         SameFile(target, IdentifyFile(UserFilePath.View()));
+  for (std::string_view input : {std::string_view(NewCallerListName), UserFilePath.View(),
+                                 std::string_view(ConfigFileName), std::string_view(ColourFileName)})
+    if (SameFile(target, IdentifyFile(input))) return true;
+  return false;
 }
 
 void WriteDisplayFile() {
@@ -56,10 +58,11 @@ void WriteDisplayFile() {
   AssignText(DisplayFile, Config.DisplayFileName.View());
   Config.HeaderTitle1 = CenterText(Config.HeaderTitle1, 73);
 
+  // Written whole: callers never see half a bulletin, whatever ends the run.
   if (NamesAnInput(Config.DisplayFileName.View()))
     SetFileResult(DosAccessDenied);
   else
-    RewriteText(DisplayFile);
+    RewriteTextWhole(DisplayFile);
   CheckFileResult();
 
   WriteWholeLine("@07@@CLS@@0F@");

@@ -1,6 +1,9 @@
 // The scan of the user database: one line of QMDATA.DAT per caller whose
 // first call lies within the last DaysWindow days, then the count line.
+#include <iterator>
+
 #include "platform/base/runtime.h"
+#include "platform/dos/dos_files.h"
 #include "platform/io/record_file.h"
 #include "report/report.h"
 #include "util/calendar.h"
@@ -79,9 +82,15 @@ void ScanUsers() {
   ShowProgress(5, "Reading " + UserFilePath, 54);
 
   // Created before the user database is opened: a missing database leaves
-  // an empty QMDATA.DAT behind.
+  // an empty QMDATA.DAT behind. Never through a link and never over one of
+  // the run's other files, which a planted QMDATA.DAT would have emptied; a
+  // second run in the same directory finds it locked and stops here.
+  const FileIdentity others[] = {
+      IdentifyFile(UserFilePath.View()), IdentifyFile(ConfigFileName),
+      IdentifyFile(ColourFileName),
+      Config.DisplayFileName.Empty() ? FileIdentity{} : IdentifyFile(Config.DisplayFileName.View())};
   AssignText(NewCallerList, NewCallerListName);
-  RewriteText(NewCallerList);
+  RewriteTextExclusive(NewCallerList, others, int(std::size(others)));
   CheckFileResult();
 
   ResetRecordFile(UserFile, UserRecordSize);

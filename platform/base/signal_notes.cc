@@ -7,10 +7,12 @@
 SignalNotes Signals;
 
 void NoteSignal(int signal) {
-  if (signal == SIGINT)
-    Signals.BreakPressed = 1;
-  else
-    Signals.TerminationSignal = signal;
+  switch (signal) {
+    case SIGINT: Signals.BreakPressed = 1; break;
+    case SIGCONT: Signals.Continued = 1; break;
+    case SIGWINCH: Signals.Resized = 1; break;
+    default: Signals.TerminationSignal = signal; break;
+  }
 }
 
 bool SignalPending() { return Signals.BreakPressed || Signals.TerminationSignal; }
@@ -32,4 +34,6 @@ void CheckTermination() {
 void ClearPendingSignals() {
   Signals.BreakPressed = 0;
   Signals.TerminationSignal = 0;
+  Signals.Continued = 0;
+  Signals.Resized = 0;
 }

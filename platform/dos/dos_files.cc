@@ -15,25 +15,34 @@
 
 namespace {
 
-int OpenHost(const std::string& path, int flags, int& handle) {
+// Opens without waiting (a FIFO with no writer, a device that blocks), then
+// checks what was opened: a directory is refused, as DOS refuses to open one
+// as a file, and with regularOnly anything but a regular file is too, before
+// a byte is read from it.
+int OpenHost(const std::string& path, int flags, bool regularOnly, int& handle) {
   int fd;
   do {
-    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   // The path was resolved a moment ago, so a missing entry now means the
   // directory went away under us (or the final file, for an open).
   if (fd < 0) return DosErrorFromErrno(errno, (flags & O_CREAT) != 0);
-  // Linux opens a directory for reading; DOS refuses to open it as a file.
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
     close(fd);
     return DosAccessDenied;
   }
+  int status = fcntl(fd, F_GETFL);
+  if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   handle = fd;
   return DosOk;
 }
 
 }  // namespace
+
+int DosCreateHost(const std::string& hostPath, int& handle) {
+  return OpenHost(hostPath, O_RDWR | O_CREAT | O_TRUNC, false, handle);
+}
 
 int DosOpen(std::string_view dosPath, std::uint8_t openMode, int& handle) {
   CheckTermination();
@@ -46,14 +55,16 @@ int DosOpen(std::string_view dosPath, std::uint8_t openMode, int& handle) {
   }
   std::string host;
   if (int code = ResolveDosPath(dosPath, host)) return code;
-  return OpenHost(host, flags, handle);
+  // What is read must be a file: a FIFO or a device would block the read or
+  // never end it. Writing to a device (the null device, a full one) is fine.
+  return OpenHost(host, flags, flags != O_WRONLY, handle);
 }
 
 int DosCreate(std::string_view dosPath, int& handle) {
   CheckTermination();
   std::string host;
   if (int code = ResolveDosPathForCreate(dosPath, host)) return code;
-  return OpenHost(host, O_RDWR | O_CREAT | O_TRUNC, handle);
+  return DosCreateHost(host, handle);
 }
 
 int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got) {

@@ -6,13 +6,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-// The open-mode byte: access in bits 0-2 (0 read, 1 write, 2 read/write);
-// the sharing bits take no lock, which is what deny-none asks.
+// Opens an existing file. A directory is refused with 5, and so is anything
+// but a regular file (a FIFO, a device, a socket) that is opened for
+// reading, without waiting on it. The open-mode byte: access in bits 0-2 (0
+// read, 1 write, 2 read/write); the sharing bits take no lock, which is what
+// deny-none asks.
 [[nodiscard]] int DosOpen(std::string_view dosPath, std::uint8_t openMode, int& handle);
-// Creates a file, or truncates an existing one, for reading and writing.
+// Creates a file, or truncates an existing one, for reading and writing; a
+// device is opened as it is, a directory refused with 5.
 [[nodiscard]] int DosCreate(std::string_view dosPath, int& handle);
+// The same on a host path that is already resolved.
+[[nodiscard]] int DosCreateHost(const std::string& hostPath, int& handle);
 [[nodiscard]] int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got);
 // A write that puts fewer bytes than asked (after retries) reports 101.
 [[nodiscard]] int DosWrite(int handle, const void* buffer, std::size_t count);

@@ -9,6 +9,8 @@
 #include "platform/pc/bios_video.h"
 #include "platform/pc/video_adapter.h"
 
+StandardDevices StandardDevice;
+
 namespace {
 
 void Teletype(std::uint8_t byte) {

@@ -4,6 +4,14 @@
 
 #include <cstddef>
 
+struct StandardDevices {
+  // Descriptor 1 was closed when the program started; what stands in for it
+  // now (the null device) is no place for a file's bytes.
+  bool OutputClosedAtStart = false;
+};
+
+extern StandardDevices StandardDevice;
+
 // On a terminal the bytes are shown as the console device shows them,
 // through BIOS teletype output at the cursor; off a terminal they go to the
 // view's descriptor as they are (to descriptor 1 with no view, as in

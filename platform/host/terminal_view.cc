@@ -11,7 +11,10 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "platform/base/signal_ends.h"
+#include "platform/base/signal_notes.h"
 #include "platform/host/cp437.h"
 #include "platform/host/screen_picture.h"
 #include "platform/host/sgr_colours.h"
@@ -63,16 +66,59 @@ void ResetShadow() {
   Terminal.CursorColumn = Terminal.CursorRow = -1;
 }
 
+// What puts the terminal back at every end: colours reset, the cursor
+// shown, autowrap on.
+constexpr std::string_view RestoreSequence = "\x1b[0m\x1b[?25h\x1b[?7h";
+// What the view starts from: autowrap off, so that drawing the bottom-right
+// cell never scrolls, and a clear screen.
+constexpr std::string_view StartSequence = "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
+
+// The terminal's size as the view uses it: at most 255 x 255, and no more
+// rows than a page of that width may have in the 32 KB from 0xB800.
+bool MeasureTerminal(int fd, int& columns, int& rows) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+  columns = size.ws_col > 255 ? 255 : size.ws_col;
+  rows = size.ws_row > 255 ? 255 : size.ws_row;
+  if (rows > 16384 / columns) rows = 16384 / columns;
+  return true;
+}
+
+bool InForeground() { return tcgetpgrp(Terminal.Fd) == getpgrp(); }
+
+void QuietEcho() {
+  termios quiet = Terminal.SavedModes;
+  quiet.c_lflag &= ~tcflag_t(ECHO);
+  Terminal.EchoChanged = tcsetattr(Terminal.Fd, TCSANOW, &quiet) == 0;
+}
+
+// After a stop or a new size the terminal holds whatever the shell left:
+// start again from a clear screen and draw every cell. Back from a stop the
+// modes are set again, but only in the foreground; in the background the
+// news waits, and nothing is drawn until then. False while it waits.
+bool TakeTerminalNews() {
+  if (Signals.Continued) {
+    if (!InForeground()) return false;
+    Signals.Continued = 0;
+    if (Terminal.EchoChanged) QuietEcho();
+    WriteAll(Terminal.Fd, StartSequence.data(), StartSequence.size());
+    ResetShadow();
+    Terminal.CursorVisible = -1;
+  }
+  if (Signals.Resized) {
+    Signals.Resized = 0;
+    MeasureTerminal(Terminal.Fd, Terminal.Columns, Terminal.Rows);
+    static const char clear[] = "\x1b[0m\x1b[2J";
+    WriteAll(Terminal.Fd, clear, sizeof clear - 1);
+    ResetShadow();
+  }
+  return true;
+}
+
 void StartTerminal(int fd) {
   Terminal.Kind = ViewKind::Terminal;
-  winsize size{};
   int columns = 80, rows = 25;
-  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    columns = size.ws_col > 255 ? 255 : size.ws_col;
-    rows = size.ws_row > 255 ? 255 : size.ws_row;
-    // A page must fit the 32 KB from 0xB800.
-    if (rows > 16384 / columns) rows = 16384 / columns;
-  }
+  MeasureTerminal(fd, columns, rows);
   Terminal.Columns = columns;
   Terminal.Rows = rows;
   ResetAdapter(AdapterKind::Vga, true, columns == 40 ? 1 : 3, std::uint8_t(columns),
@@ -83,23 +129,19 @@ void StartTerminal(int fd) {
   Terminal.EchoChanged = false;
   // Only the foreground job may change the terminal's modes; a job in the
   // background would be stopped by SIGTTOU for trying.
-  if (tcgetattr(fd, &Terminal.SavedModes) == 0 && tcgetpgrp(fd) == getpgrp()) {
-    termios quiet = Terminal.SavedModes;
-    quiet.c_lflag &= ~tcflag_t(ECHO);
-    Terminal.EchoChanged = tcsetattr(fd, TCSANOW, &quiet) == 0;
-  }
+  if (tcgetattr(fd, &Terminal.SavedModes) == 0 && InForeground()) QuietEcho();
+  // A stop or a fatal signal puts the terminal back from inside its handler.
+  ArmTerminalRestore(fd, RestoreSequence, Terminal.EchoChanged ? &Terminal.SavedModes : nullptr);
   ResetShadow();
   Terminal.CursorVisible = -1;
-  // Autowrap off, so that drawing the bottom-right cell never scrolls.
-  static const char start[] = "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
-  WriteAll(fd, start, sizeof start - 1);
+  WriteAll(fd, StartSequence.data(), StartSequence.size());
   SetAdapterChangeHook(RefreshTerminalView);
   RefreshTerminalView();
 }
 
 void EndTerminal() {
-  static const char end[] = "\x1b[0m\x1b[?25h\x1b[?7h";
-  WriteAll(Terminal.Fd, end, sizeof end - 1);
+  DisarmTerminalRestore();
+  WriteAll(Terminal.Fd, RestoreSequence.data(), RestoreSequence.size());
   if (Terminal.EchoChanged) {
     // The job may have been put in the background meanwhile; with SIGTTOU
     // ignored the terminal's modes are put back all the same.
@@ -130,6 +172,7 @@ void StartTerminalView() { StartTerminalViewOn(1); }
 
 void RefreshTerminalView() {
   if (Terminal.Kind != ViewKind::Terminal) return;
+  if ((Signals.Continued || Signals.Resized) && !TakeTerminalNews()) return;
   std::string out;
   if (Adapter.Columns != Terminal.ShadowColumns || Adapter.Rows != Terminal.ShadowRows) {
     ResetShadow();

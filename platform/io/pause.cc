@@ -1,4 +1,8 @@
-// The console's pause: a wait that any of the noted signals cuts short.
+// The console's pause: a wait that a break or a termination signal cuts
+// short. The terminal's news (a continue after a stop, a new size) wakes it
+// to draw the screen again, and the wait goes on to the same deadline: the
+// monotonic clock runs on while the process is stopped, so time stopped
+// counts as spent.
 #include "platform/io/pause.h"
 
 #include <poll.h>
@@ -23,6 +27,10 @@ void Pause(int milliseconds) {
   sigaddset(&blocked, SIGINT);
   sigaddset(&blocked, SIGTERM);
   sigaddset(&blocked, SIGHUP);
+  sigaddset(&blocked, SIGQUIT);
+  sigaddset(&blocked, SIGTSTP);
+  sigaddset(&blocked, SIGCONT);
+  sigaddset(&blocked, SIGWINCH);
   sigprocmask(SIG_BLOCK, &blocked, &original);
   long long end = NowNanoseconds() + (long long)(milliseconds > 0 ? milliseconds : 0) * 1000000;
   while (!SignalPending()) {
@@ -30,6 +38,7 @@ void Pause(int milliseconds) {
     if (left <= 0) break;
     timespec wait{time_t(left / 1000000000), long(left % 1000000000)};
     ppoll(nullptr, 0, &wait, &original);
+    FlushConsole();
   }
   sigprocmask(SIG_SETMASK, &original, nullptr);
   CheckBreak();

@@ -12,6 +12,8 @@
 #include "platform/base/runtime.h"
 #include "platform/base/signal_notes.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/exclusive_file.h"
+#include "platform/dos/replace_file.h"
 #include "platform/dos/standard_output.h"
 #include "platform/io/console.h"
 
@@ -128,21 +130,38 @@ bool ParseInteger(const char* text, int length, std::int32_t& value) {
   return true;
 }
 
+// How a file is made for output.
+enum class Creation { Plain, Exclusive, Whole };
+
 // Opens f in a mode: the standard descriptor for an empty name, else an
 // existing file read-only (input) or a created or truncated one (output).
-void OpenText(TextFile& f, TextMode mode) {
+void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
+              const FileIdentity* others = nullptr, int otherCount = 0) {
   if (Runtime.FileResult != 0) return;
   if (!f.Bound) return SetFileResult(FileNotBound);
   CloseIfOpen(f);
   if (Runtime.FileResult != 0) return;
-  if (f.Device != TextDevice::Disk)
+  if (f.Device != TextDevice::Disk) {
+    // Standard output that the program was started without is no file to
+    // write: its bytes would vanish into the null device standing in for it.
+    if (mode == TextMode::Output && f.Device == TextDevice::Standard &&
+        StandardDevice.OutputClosedAtStart)
+      return SetFileResult(DosInvalidHandle);
     return StartMode(f, mode, mode == TextMode::Input ? STDIN_FILENO : STDOUT_FILENO);
+  }
   int handle = -1;
-  // Read-only access, compatibility sharing: text files ignore RecordOpenMode.
-  int code = mode == TextMode::Input ? DosOpen(f.Name.View(), 0x00, handle)
-                                     : DosCreate(f.Name.View(), handle);
+  int code;
+  if (mode == TextMode::Input)  // read-only, compatibility sharing: text files ignore RecordOpenMode
+    code = DosOpen(f.Name.View(), 0x00, handle);
+  else if (creation == Creation::Exclusive)
+    code = DosCreateExclusive(f.Name.View(), others, otherCount, handle);
+  else if (creation == Creation::Whole)
+    code = DosCreateReplacing(f.Name.View(), handle);
+  else
+    code = DosCreate(f.Name.View(), handle);
   if (code != DosOk) return SetFileResult(code);
   StartMode(f, mode, handle);
+  f.ReplacesWhole = creation == Creation::Whole && PendingReplacement.Active;
 }
 
 }  // namespace
@@ -158,6 +177,12 @@ void ResetText(TextFile& f) { OpenText(f, TextMode::Input); }
 
 void RewriteText(TextFile& f) { OpenText(f, TextMode::Output); }
 
+void RewriteTextExclusive(TextFile& f, const FileIdentity* others, int otherCount) {
+  OpenText(f, TextMode::Output, Creation::Exclusive, others, otherCount);
+}
+
+void RewriteTextWhole(TextFile& f) { OpenText(f, TextMode::Output, Creation::Whole); }
+
 void FlushText(TextFile& f) {
   if (!ReadyForOutput(f)) return;
   if (f.Device == TextDevice::Console) return FlushConsole();
@@ -171,11 +196,19 @@ void CloseText(TextFile& f) {
   // Closed even when the last bytes could not be written; that failure is kept.
   TextDevice device = f.Device;
   int handle = f.Handle;
+  bool replaces = f.ReplacesWhole;
   f.Mode = TextMode::Closed;
   f.Handle = -1;
   f.BufferPos = 0;
   f.BufferEnd = 0;
-  if (device == TextDevice::Disk) SetFileResult(DosClose(handle));
+  f.ReplacesWhole = false;
+  if (device != TextDevice::Disk) return;
+  SetFileResult(DosClose(handle));
+  if (!replaces) return;
+  if (Runtime.FileResult == 0)
+    SetFileResult(DosFinishReplacing());
+  else
+    DosAbandonReplacing();
 }
 
 bool EndOfText(TextFile& f) {

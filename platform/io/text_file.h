@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/base/short_string.h"
+#include "platform/dos/dos_files.h"
 
 enum class TextDevice : std::uint8_t {
   Disk,      // a named file
@@ -30,6 +31,7 @@ struct TextFile {
   int BufferEnd = 0;  // input: bytes in the buffer
   bool AtPhysicalEnd = false;
   bool ShowsAtOnce = false;  // standard output on a terminal: no write waits in the buffer
+  bool ReplacesWhole = false;  // written to a temporary file that its close puts in place
 };
 
 // Binds f to a name; an empty name is the standard input or output.
@@ -38,7 +40,16 @@ void AssignText(TextFile& f, std::string_view name);
 void ResetText(TextFile& f);
 // Creates the file, or truncates an existing one, for writing.
 void RewriteText(TextFile& f);
-// Flushes and closes; the standard descriptors are flushed, never closed.
+// RewriteText for a file that this run alone rewrites: refused with 5 when
+// the name is a symbolic link, not a regular file, the same file as one of
+// `others`, or held by another run (platform/dos/exclusive_file.h).
+void RewriteTextExclusive(TextFile& f, const FileIdentity* others, int otherCount);
+// RewriteText for a file that must never be seen cut: the writes go to a
+// temporary file that a successful close puts in the file's place
+// (platform/dos/replace_file.h). The standard output is written as it is.
+void RewriteTextWhole(TextFile& f);
+// Flushes and closes; the standard descriptors are flushed, never closed. A
+// file rewritten whole takes its place only when the close succeeded.
 void CloseText(TextFile& f);
 void FlushText(TextFile& f);
 

@@ -9,7 +9,11 @@
 #include <string>
 
 #include "platform/base/runtime.h"
+#include "platform/base/signal_ends.h"
 #include "platform/base/signal_notes.h"
+#include "platform/dos/exclusive_file.h"
+#include "platform/dos/replace_file.h"
+#include "platform/dos/standard_output.h"
 #include "platform/host/terminal_view.h"
 
 TextFile StandardInput;
@@ -57,25 +61,80 @@ void ReserveStandardDescriptors() {
     // open gives the lowest free descriptor, which is this one.
     int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != fd) close(opened);
+    if (fd == STDOUT_FILENO) StandardDevice.OutputClosedAtStart = true;
   }
 }
+
+namespace {
+
+enum class Action { Note, Ignore, Stop, Fatal };
+
+struct SignalAction {
+  int Signal;
+  Action What;
+};
+
+constexpr SignalAction Actions[] = {
+    {SIGINT, Action::Note},     {SIGTERM, Action::Note},   {SIGHUP, Action::Note},
+    {SIGQUIT, Action::Note},    {SIGCONT, Action::Note},   {SIGWINCH, Action::Note},
+    {SIGPIPE, Action::Ignore},  {SIGXFSZ, Action::Ignore}, {SIGTSTP, Action::Stop},
+    {SIGSEGV, Action::Fatal},   {SIGBUS, Action::Fatal},   {SIGFPE, Action::Fatal},
+    {SIGILL, Action::Fatal},    {SIGABRT, Action::Fatal},  {SIGTRAP, Action::Fatal},
+    {SIGSYS, Action::Fatal},    {SIGXCPU, Action::Fatal},  {SIGUSR1, Action::Fatal},
+    {SIGUSR2, Action::Fatal},   {SIGALRM, Action::Fatal},  {SIGVTALRM, Action::Fatal},
+    {SIGPROF, Action::Fatal},
+};
+static_assert(sizeof Actions / sizeof Actions[0] <= HandledSignalCount);
+
+#ifdef GREET_NO_FATAL_HANDLERS
+constexpr bool FatalHandlers = false;
+#else
+constexpr bool FatalHandlers = true;
+#endif
+
+}  // namespace
 
 void InstallSignalHandlers() {
   if (ProgramSetUp.SignalHandlersInstalled) return;
   ProgramSetUp.SignalHandlersInstalled = true;
-  struct sigaction action {};
-  action.sa_handler = NoteSignal;
-  sigemptyset(&action.sa_mask);
-  // Restarted system calls keep file operations whole; a pause is woken
-  // anyway (ppoll is never restarted).
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
+  int i = 0;
+  for (const SignalAction& a : Actions) {
+    int slot = i++;
+    if (a.What == Action::Fatal && !FatalHandlers) continue;
+    struct sigaction found {};
+    if (sigaction(a.Signal, nullptr, &found) != 0 || found.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    switch (a.What) {
+      case Action::Note:
+        action.sa_handler = NoteSignal;
+        // Restarted system calls keep file operations whole; a pause is
+        // woken anyway (ppoll is never restarted).
+        action.sa_flags = SA_RESTART;
+        break;
+      case Action::Ignore: action.sa_handler = SIG_IGN; break;
+      case Action::Stop:
+        action.sa_handler = StopSignal;
+        action.sa_flags = SA_RESTART;
+        break;
+      case Action::Fatal:
+        action.sa_handler = FatalSignal;
+        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        break;
+    }
+    ProgramSetUp.Replaced[slot] = sigaction(a.Signal, &action, &ProgramSetUp.Previous[slot]) == 0;
+  }
+}
+
+void UninstallSignalHandlers() {
+  if (!ProgramSetUp.SignalHandlersInstalled) return;
+  int i = 0;
+  for (const SignalAction& a : Actions) {
+    int slot = i++;
+    if (ProgramSetUp.Replaced[slot]) sigaction(a.Signal, &ProgramSetUp.Previous[slot], nullptr);
+    ProgramSetUp.Replaced[slot] = false;
+  }
+  ProgramSetUp.SignalHandlersInstalled = false;
 }
 
 int RunProgram(void (*body)()) {
@@ -90,6 +149,9 @@ int RunProgram(void (*body)()) {
     body();
   });
   RunExitChain();
+  // A file not rewritten to its end keeps its old contents.
+  DosAbandonReplacing();
+  ReleaseHeldLocks();
   RunEndStep(CloseStandardFiles);
   RunEndStep(EndTerminalView);
   if (Runtime.RunErrorRaised)

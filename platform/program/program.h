@@ -3,30 +3,48 @@
 // report line.
 #pragma once
 
+#include <csignal>
+
 #include "platform/io/text_file.h"
 
 // The standard input and output, bound to the console while a program runs.
 extern TextFile StandardInput;
 extern TextFile StandardOutput;
 
+// Every signal that InstallSignalHandlers may take over, and what it found.
+inline constexpr int HandledSignalCount = 24;
+
 struct ProgramState {
   bool SignalHandlersInstalled = false;
+  struct sigaction Previous[HandledSignalCount] = {};
+  bool Replaced[HandledSignalCount] = {};
 };
 
 extern ProgramState ProgramSetUp;
 
 // Opens /dev/null on any of descriptors 0, 1 and 2 that the program was
 // started without, so that no file the program opens takes their place and
-// receives what is meant for the screen.
+// receives what is meant for the screen (and notes a missing standard
+// output, to which no file may then be written).
 void ReserveStandardDescriptors();
 
-// Installs the handlers that note SIGINT, SIGTERM and SIGHUP and ignores
-// SIGPIPE; once per program (again only after ProgramSetUp is reset).
+// Once per program: notes SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCONT and
+// SIGWINCH; ignores SIGPIPE and SIGXFSZ (a write then fails and is
+// reported); SIGTSTP puts the terminal back before the stop; the fatal
+// signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS,
+// SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF) put the terminal
+// back and remove an unfinished replacement file before their default
+// action, unless built with GREET_NO_FATAL_HANDLERS (the sanitizers' own
+// reports need them). A signal found ignored at start (nohup, a background
+// job) stays ignored.
 void InstallSignalHandlers();
+// Puts back what InstallSignalHandlers found (tests).
+void UninstallSignalHandlers();
 
 // Runs a program body: the signal handlers (if not yet installed) and the
 // standard files bound to the console, then the body, then whatever end the
-// body reached: the exit chain, closing the standard files, the end of the
-// terminal view, and the report line of a run-time error on file descriptor
-// 1. Returns the exit code; the body returning counts as Halt(0).
+// body reached: the exit chain, the removal of an unfinished replacement
+// file, the release of held locks, closing the standard files, the end of
+// the terminal view, and the report line of a run-time error on file
+// descriptor 1. Returns the exit code; the body returning counts as Halt(0).
 int RunProgram(void (*body)());

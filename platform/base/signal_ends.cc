@@ -1,0 +1,75 @@
+// The ends of stop and fatal signals. Everything the handlers touch is
+// prepared beforehand in Ends; they call only write, tcgetpgrp, getpgrp,
+// tcsetattr, unlink, sigaction, sigprocmask and raise.
+#include "platform/base/signal_ends.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+SignalEnds Ends;
+
+void ArmTerminalRestore(int fd, std::string_view sequence, const termios* modes) {
+  Ends.TerminalArmed = 0;
+  Ends.TerminalFd = fd;
+  Ends.SequenceLength = sequence.size() < sizeof Ends.Sequence ? sequence.size() : sizeof Ends.Sequence;
+  std::memcpy(Ends.Sequence, sequence.data(), Ends.SequenceLength);
+  Ends.HasModes = modes != nullptr;
+  if (modes) Ends.Modes = *modes;
+  Ends.TerminalArmed = 1;
+}
+
+void DisarmTerminalRestore() { Ends.TerminalArmed = 0; }
+
+void ArmFileRemoval(std::string_view path) {
+  Ends.FileArmed = 0;
+  if (path.size() >= sizeof Ends.FilePath) return;
+  std::memcpy(Ends.FilePath, path.data(), path.size());
+  Ends.FilePath[path.size()] = '\0';
+  Ends.FileArmed = 1;
+}
+
+void DisarmFileRemoval() { Ends.FileArmed = 0; }
+
+void RestoreTerminalNow() {
+  if (!Ends.TerminalArmed) return;
+  const char* bytes = Ends.Sequence;
+  std::size_t left = Ends.SequenceLength;
+  while (left > 0) {
+    ssize_t n = write(Ends.TerminalFd, bytes, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes += n;
+    left -= std::size_t(n);
+  }
+  // A process in the background that sets the modes is stopped by SIGTTOU:
+  // the modes are only ever set from the foreground.
+  if (Ends.HasModes && tcgetpgrp(Ends.TerminalFd) == getpgrp())
+    tcsetattr(Ends.TerminalFd, TCSANOW, &Ends.Modes);
+}
+
+void StopSignal(int signal) {
+  int savedErrno = errno;
+  RestoreTerminalNow();
+  struct sigaction stop {}, handler {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(signal, &stop, &handler);
+  sigset_t only, previous;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, &previous);
+  raise(signal);  // the process stops here until it is continued
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  sigaction(signal, &handler, nullptr);
+  errno = savedErrno;
+}
+
+void FatalSignal(int signal) {
+  RestoreTerminalNow();
+  if (Ends.FileArmed) unlink(Ends.FilePath);
+  // Installed with SA_RESETHAND and SA_NODEFER: the default action is back
+  // and the signal is not blocked, so this ends the process as it would have.
+  raise(signal);
+}

@@ -1,0 +1,79 @@
+// The exclusive create. The checks are made on the open descriptor, so that
+// what is checked is what is written: a name swapped between a check and the
+// open cannot send the writes elsewhere.
+#include "platform/dos/exclusive_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/base/error_codes.h"
+#include "platform/base/signal_notes.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_path.h"
+
+HeldLocks Locks;
+
+namespace {
+
+int Refuse(int fd, int code) {
+  close(fd);
+  return code;
+}
+
+// Keeps the lock beyond the file's own descriptor: a duplicate shares the
+// lock, which lasts while any descriptor of the open file is open.
+bool HoldLock(int fd) {
+  if (Locks.Count == int(sizeof Locks.Handles / sizeof Locks.Handles[0])) return false;
+  int held = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (held < 0) return false;
+  Locks.Handles[Locks.Count++] = held;
+  return true;
+}
+
+}  // namespace
+
+int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others, int otherCount,
+                       int& handle) {
+  CheckTermination();
+  std::string host;
+  if (int code = ResolveDosPathForCreate(dosPath, host)) return code;
+  int fd;
+  do {
+    fd = open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+              0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    // A symbolic link in the file's place is refused as access denied, not
+    // reported as the link loop that the system calls it.
+    if (errno == ELOOP) return DosAccessDenied;
+    return DosErrorFromErrno(errno, true);
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Refuse(fd, DosAccessDenied);
+  FileIdentity self = IdentifyHandle(fd);
+  for (int i = 0; i < otherCount; ++i)
+    if (SameFile(self, others[i])) return Refuse(fd, DosAccessDenied);
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    return Refuse(fd, DosAccessDenied);  // another run holds it (or no lock can be had)
+  }
+  if (!HoldLock(fd)) return Refuse(fd, DosNoHandles);
+  int status = fcntl(fd, F_GETFL);
+  if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  while (ftruncate(fd, 0) != 0) {
+    if (errno == EINTR) continue;
+    return Refuse(fd, DosErrorFromErrno(errno));
+  }
+  handle = fd;
+  return DosOk;
+}
+
+void ReleaseHeldLocks() {
+  for (int i = 0; i < Locks.Count; ++i) close(Locks.Handles[i]);
+  Locks.Count = 0;
+}
