@@ -1,0 +1,279 @@
+// What greet refuses, through the real binary: a QMDATA.DAT planted as a
+// link or over another file, display names of its own settings, inputs that
+// are not files, a run directory another run holds, a display file sent to
+// a standard output it was started without, and writes beyond a file-size
+// limit. The user database is never written.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "greet_run.h"
+#include "tests/support/child_env.h"
+
+namespace {
+
+RunDir& Prepared(RunDir& dir) {
+  dir.WriteConfig();
+  dir.WriteColours();
+  dir.WriteUsers({"-", "Pat|Lakeview|Ny|||0", "Old|C|S|||30"});
+  return dir;
+}
+
+const std::string PatList =
+    "  Pat                   From LAKEVIEW, NY          First Called on 03/10/24    \r\n"
+    "\r\n"
+    "               There Have Been 1 New Callers In The Last 7 Days\r\n";
+
+bool IsLink(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Every file of the run directory that a run must leave as it found it.
+struct Snapshot {
+  std::string Users, Config, Colours, Victim;
+};
+
+Snapshot Take(const RunDir& dir) {
+  return {ReadFile(dir.UsersPath()), ReadFile(dir / "GREET.CFG"), ReadFile(dir / "COLORS.CFG"),
+          ReadFile(dir / "victim.txt")};
+}
+
+void ExpectUnchanged(const RunDir& dir, const Snapshot& before) {
+  Snapshot after = Take(dir);
+  EXPECT_EQ(after.Users, before.Users);
+  EXPECT_EQ(after.Config, before.Config);
+  EXPECT_EQ(after.Colours, before.Colours);
+  EXPECT_EQ(after.Victim, before.Victim);
+}
+
+struct PlantedCase {
+  const char* Name;
+  // Puts something in QMDATA.DAT's place, in the run directory.
+  void (*Plant)(const RunDir& dir);
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.Name; }
+
+const PlantedCase PlantedCases[] = {
+    {"SymlinkToTheDatabase",
+     [](const RunDir& d) { ASSERT_EQ(symlink(d.UsersPath().c_str(), (d / "QMDATA.DAT").c_str()), 0); }},
+    {"HardLinkToTheDatabase",
+     [](const RunDir& d) { ASSERT_EQ(link(d.UsersPath().c_str(), (d / "QMDATA.DAT").c_str()), 0); }},
+    {"LowerCaseSymlinkToTheDatabase",
+     [](const RunDir& d) { ASSERT_EQ(symlink(d.UsersPath().c_str(), (d / "qmdata.dat").c_str()), 0); }},
+    {"SymlinkToAnyOtherFile",
+     [](const RunDir& d) { ASSERT_EQ(symlink("victim.txt", (d / "QMDATA.DAT").c_str()), 0); }},
+    {"DanglingSymlink",
+     [](const RunDir& d) { ASSERT_EQ(symlink("nowhere.txt", (d / "QMDATA.DAT").c_str()), 0); }},
+    {"SymlinkToColours",
+     [](const RunDir& d) { ASSERT_EQ(symlink("COLORS.CFG", (d / "QMDATA.DAT").c_str()), 0); }},
+    {"HardLinkToTheConfiguration",
+     [](const RunDir& d) { ASSERT_EQ(link((d / "GREET.CFG").c_str(), (d / "QMDATA.DAT").c_str()), 0); }},
+    {"HardLinkToTheDisplayFile",
+     [](const RunDir& d) {
+       WriteFile(d / "NEWUSERS.BBS", "yesterday's bulletin");
+       ASSERT_EQ(link((d / "NEWUSERS.BBS").c_str(), (d / "QMDATA.DAT").c_str()), 0);
+     }},
+    {"Fifo", [](const RunDir& d) { ASSERT_EQ(mkfifo((d / "QMDATA.DAT").c_str(), 0644), 0); }},
+    {"Directory", [](const RunDir& d) { MakeDirs(d / "QMDATA.DAT"); }},
+};
+
+class PlantedList : public testing::TestWithParam<PlantedCase> {};
+
+// Whatever stands in QMDATA.DAT's place is refused (5) before a byte of it
+// is changed; the file it leads to keeps its bytes and the link stays a link.
+TEST_P(PlantedList, IsRefusedAndNothingIsWritten) {
+  RunDir dir;
+  Prepared(dir);
+  WriteFile(dir / "victim.txt", "the sysop's own notes");
+  GetParam().Plant(dir);
+  const bool wasLink = IsLink(dir / "QMDATA.DAT") || IsLink(dir / "qmdata.dat");
+  std::string display = ReadFileOrEmpty(dir / "NEWUSERS.BBS");
+  Snapshot before = Take(dir);
+  RunResult r = RunInDir(dir.Path, {"timeout", "20", GREET_BINARY});
+  EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
+  EXPECT_NE(r.Stdout.find("Runtime error 005 at "), std::string::npos) << r.Stdout;
+  ExpectUnchanged(dir, before);
+  EXPECT_EQ(ReadFileOrEmpty(dir / "NEWUSERS.BBS"), display);
+  if (wasLink) {
+    EXPECT_TRUE(IsLink(dir / "QMDATA.DAT") || IsLink(dir / "qmdata.dat"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedList, testing::ValuesIn(PlantedCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A display file named after the run's own settings would overwrite them and
+// the next run would read its own output: refused as QMDATA.DAT is (5).
+TEST(Refusals, DisplayNameOfTheSettingsIsRefused) {
+  for (const char* name : {"GREET.CFG", "colors.cfg", "SETTINGS.LNK"}) {
+    SCOPED_TRACE(name);
+    RunDir dir;
+    dir.DisplayName = name;
+    Prepared(dir);
+    ASSERT_EQ(symlink("GREET.CFG", (dir / "SETTINGS.LNK").c_str()), 0);
+    Snapshot before = Take(dir);
+    RunResult r = RunGreet(dir.Path);
+    EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
+    ExpectUnchanged(dir, before);
+    EXPECT_EQ(dir.List(), PatList);  // the scan ran; the display step refused
+  }
+}
+
+// A user database that is no file (a FIFO, a device) fails with 5 as a
+// directory does, at once, without waiting for a writer or reading for ever.
+TEST(Refusals, DatabaseThatIsNoFileIsAccessDenied) {
+  struct Case {
+    const char* Name;
+    void (*Make)(const std::string& path);
+  } cases[] = {
+      {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+      {"device", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+      {"directory", [](const std::string& p) { MakeDirs(p); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RunDir dir;
+    dir.WriteConfig();
+    dir.WriteColours();
+    MakeDirs(dir / "BBS/DATA");
+    c.Make(dir.UsersPath());
+    RunResult r = RunInDir(dir.Path, {"timeout", "20", GREET_BINARY});
+    EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
+    EXPECT_NE(r.Stdout.find("Runtime error 005 at "), std::string::npos) << r.Stdout;
+    EXPECT_EQ(dir.List(), "");  // created before the database is opened, as for a missing one
+    EXPECT_FALSE(FileExists(dir / "NEWUSERS.BBS"));
+  }
+}
+
+// GREET.CFG or COLORS.CFG that is no file fails its existence test exactly
+// as a directory of that name does: the same report, the same exit code, and
+// no wait on the file. The runs pause four seconds each, so they run at once.
+TEST(Refusals, SettingsFileThatIsNoFileFailsItsExistenceTest) {
+  struct Case {
+    const char* File;
+    const char* Kind;
+  } cases[] = {{"GREET.CFG", "device"}, {"GREET.CFG", "fifo"}, {"GREET.CFG", "directory"},
+               {"COLORS.CFG", "device"}, {"COLORS.CFG", "fifo"}, {"COLORS.CFG", "directory"}};
+  std::vector<RunDir> dirs(std::size(cases));
+  std::vector<ChildProcess> runs(std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    RunDir& dir = dirs[i];
+    dir.WriteUsers({"-", "Pat|Lakeview|Ny|||0"});
+    if (std::string(cases[i].File) == "GREET.CFG") {
+      dir.WriteColours();
+    } else {
+      dir.WriteConfig();
+    }
+    std::string path = dir / cases[i].File;
+    std::string kind = cases[i].Kind;
+    if (kind == "device") {
+      ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+    } else if (kind == "fifo") {
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    } else {
+      MakeDirs(path);
+    }
+    Command c;
+    c.Args = {"timeout", "20", "faketime", FakeNow, GREET_BINARY};
+    c.Dir = dir.Path;
+    c.Env = PinnedEnvironment();
+    StartProcess(runs[i], c);
+  }
+  std::vector<RunResult> results;
+  for (ChildProcess& p : runs) results.push_back(FinishProcess(p));
+  for (std::size_t i = 0; i < std::size(cases); i += 3) {
+    SCOPED_TRACE(cases[i].File);
+    const RunResult& asDirectory = results[i + 2];
+    EXPECT_NE(asDirectory.Stdout.find(cases[i].File), std::string::npos) << asDirectory.Stdout;
+    for (std::size_t k = i; k < i + 2; ++k) {
+      SCOPED_TRACE(cases[k].Kind);
+      EXPECT_EQ(results[k].ExitCode, asDirectory.ExitCode);
+      EXPECT_EQ(results[k].Stdout, asDirectory.Stdout);
+      EXPECT_FALSE(FileExists(dirs[k] / "QMDATA.DAT"));
+    }
+  }
+}
+
+// Another run of this directory holds QMDATA.DAT (cron and a run by hand at
+// once): the second fails at once with 5 and writes nothing, not even the
+// truncation of the list the first is writing.
+TEST(Refusals, ARunDirectoryInUseIsRefused) {
+  RunDir dir;
+  Prepared(dir);
+  WriteFile(dir / "QMDATA.DAT", "the other run's list, half written");
+  WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+  int held = open((dir / "QMDATA.DAT").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  std::string users = ReadFile(dir.UsersPath());
+  RunResult r = RunGreet(dir.Path);
+  close(held);
+  EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
+  EXPECT_EQ(dir.List(), "the other run's list, half written");
+  EXPECT_EQ(dir.Display(), "yesterday's bulletin");
+  EXPECT_EQ(ReadFile(dir.UsersPath()), users);
+  // Once the other run is done, the directory is free again.
+  EXPECT_EQ(RunGreet(dir.Path).ExitCode, 0);
+  EXPECT_EQ(dir.List(), PatList);
+}
+
+// An empty display name sends the file to standard output; started with
+// standard output closed, there is none, and the file fails at its create
+// with 6 (invalid handle) instead of vanishing into the null device.
+TEST(Refusals, DisplayFileToAClosedStandardOutputIsAnInvalidHandle) {
+  RunDir dir;
+  dir.DisplayName = "";
+  Prepared(dir);
+  std::string users = ReadFile(dir.UsersPath());
+  // Not under faketime, whose start-up takes the free descriptor 1 itself.
+  Command c;
+  c.Args = {"sh", "-c", "exec \"$0\" >&-", GREET_BINARY};
+  c.Dir = dir.Path;
+  RunResult r = RunProcess(c);
+  EXPECT_EQ(r.ExitCode, 6);
+  EXPECT_NE(dir.List().find("There Have Been "), std::string::npos) << dir.List();
+  EXPECT_EQ(ReadFile(dir.UsersPath()), users);
+}
+
+// A file-size limit makes a write fail like a full disk (101, with the
+// report line) instead of killing greet; a display file that could not be
+// written whole keeps yesterday's bulletin, and no temporary file is left.
+TEST(Refusals, FileSizeLimitIsADiskFull) {
+  struct Case {
+    const char* Name;
+    int Blocks;  // of 512 bytes, as the shell's ulimit -f counts
+    bool ListCut;
+  } cases[] = {{"list", 1, true}, {"display file", 4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RunDir dir;
+    dir.WriteConfig();
+    dir.WriteColours();
+    std::vector<std::string> users = {"-"};
+    for (int i = 0; i < 20; ++i) users.push_back("Caller " + std::to_string(i) + "|Town|ST|||1");
+    dir.WriteUsers(users);
+    WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+    std::string before = ReadFile(dir.UsersPath());
+    // The limit binds greet alone, not the file that takes its output; its
+    // exit code comes back through the file rc.
+    RunResult r = RunInDir(dir.Path, {"sh", "-c", "(ulimit -f " + std::to_string(c.Blocks) +
+                                                      " && \"$0\"; echo $? >&3) 3>rc | cat",
+                                      GREET_BINARY});
+    EXPECT_EQ(ReadFile(dir / "rc"), "101\n") << r.Stdout;
+    EXPECT_NE(r.Stdout.find("Runtime error 101 at "), std::string::npos) << r.Stdout;
+    EXPECT_EQ(dir.Display(), "yesterday's bulletin");
+    EXPECT_EQ(dir.List().size() == 512, c.ListCut) << dir.List().size();
+    EXPECT_EQ(ReadFile(dir.UsersPath()), before);
+    std::string listing = RunInDir(dir.Path, {"ls", "-a"}).Stdout;
+    EXPECT_EQ(listing.find(".NEWUSERS.BBS."), std::string::npos) << listing;
+  }
+}
+
+}  // namespace
