@@ -96,7 +96,7 @@ TEST_P(PlantedList, IsRefusedAndNothingIsWritten) {
   const bool wasLink = IsLink(dir / "QMDATA.DAT") || IsLink(dir / "qmdata.dat");
   std::string display = ReadFileOrEmpty(dir / "NEWUSERS.BBS");
   Snapshot before = Take(dir);
-  RunResult r = RunInDir(dir.Path, {"timeout", "20", GREET_BINARY});
+  RunResult r = RunInDir(dir.Path, {"timeout", "-s", "KILL", "20", GREET_BINARY});
   EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
   EXPECT_NE(r.Stdout.find("Runtime error 005 at "), std::string::npos) << r.Stdout;
   ExpectUnchanged(dir, before);
@@ -144,7 +144,7 @@ TEST(Refusals, DatabaseThatIsNoFileIsAccessDenied) {
     dir.WriteColours();
     MakeDirs(dir / "BBS/DATA");
     c.Make(dir.UsersPath());
-    RunResult r = RunInDir(dir.Path, {"timeout", "20", GREET_BINARY});
+    RunResult r = RunInDir(dir.Path, {"timeout", "-s", "KILL", "20", GREET_BINARY});
     EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
     EXPECT_NE(r.Stdout.find("Runtime error 005 at "), std::string::npos) << r.Stdout;
     EXPECT_EQ(dir.List(), "");  // created before the database is opened, as for a missing one
@@ -181,7 +181,7 @@ TEST(Refusals, SettingsFileThatIsNoFileFailsItsExistenceTest) {
       MakeDirs(path);
     }
     Command c;
-    c.Args = {"timeout", "20", "faketime", FakeNow, GREET_BINARY};
+    c.Args = {"timeout", "-s", "KILL", "20", "faketime", FakeNow, GREET_BINARY};
     c.Dir = dir.Path;
     c.Env = PinnedEnvironment();
     StartProcess(runs[i], c);
