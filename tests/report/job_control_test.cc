@@ -98,6 +98,9 @@ TEST(JobControl, CtrlBackslashEndsWith131AndPutsTheTerminalBack) {
 }
 
 TEST(JobControl, AFatalSignalPutsTheTerminalBackBeforeItEnds) {
+#ifdef GREET_NO_FATAL_HANDLERS
+  GTEST_SKIP() << "built for the sanitizers, whose own reports take the fatal signals";
+#endif
   if (!HaveTmux()) GTEST_SKIP() << "no tmux";
   for (int signal : {SIGUSR1, SIGSEGV}) {
     SCOPED_TRACE(strsignal(signal));
