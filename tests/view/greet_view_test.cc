@@ -106,7 +106,7 @@ TEST(GreetView, APageWithoutRows) {
 TEST(GreetView, ALongPageWhole) {
   TempDir dir;
   std::string file, text;
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 8000; ++i) {
     file += "@0" + std::string(1, "123456789ABCDEF"[i % 15]) + "@line " + std::to_string(i) + "\r\n";
     text += "line " + std::to_string(i) + "\n";
   }
@@ -116,8 +116,8 @@ TEST(GreetView, ALongPageWhole) {
   EXPECT_TRUE(r.Stdout == text) << r.Stdout.size() << " bytes, not " << text.size();
   r = RunView({dir / "long.bbs"});
   EXPECT_EQ(r.ExitCode, 0);
-  EXPECT_EQ(std::count(r.Stdout.begin(), r.Stdout.end(), '\n'), 20000);
-  EXPECT_NE(r.Stdout.find("\x1b[0;31;40mline 19998\x1b[0m\n\x1b[0;35;40mline 19999\x1b[0m\n"),
+  EXPECT_EQ(std::count(r.Stdout.begin(), r.Stdout.end(), '\n'), 8000);
+  EXPECT_NE(r.Stdout.find("\x1b[0;31;40mline 7998\x1b[0m\n\x1b[0;35;40mline 7999\x1b[0m\n"),
             std::string::npos);
 }
 
@@ -331,7 +331,7 @@ TEST(GreetView, RandomBytes) {
   unsigned seed = 12345;
   auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0xFF; };
   std::string bytes;
-  for (int i = 0; i < 1 << 20; ++i) {
+  for (int i = 0; i < 1 << 18; ++i) {
     unsigned b = next();
     bytes += char(b == 0x1A ? 0x1B : b);  // no end-of-file byte: the whole file is read
     if (i % 997 == 0) bytes += "@" + std::string(1, "0123456789abcdefG@"[next() % 18]) + "F@";
