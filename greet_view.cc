@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   if (options.Help) return Print(ViewHelp());
   if (options.Version) return Print(ViewVersion());
   if (options.Form == ViewForm::Png) {
-    if (!CanDrawPng()) return Fail(2, "--png: this greet-view was built without libansilove");
+    if (!LoadPngLibrary(message)) return Fail(2, message);
     if (options.OutputPath.empty() && isatty(1))
       return Fail(2, "--png: no picture to a terminal; use -o FILE or a pipe");
   }

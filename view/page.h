@@ -14,7 +14,7 @@
 inline constexpr int PageColumns = 80;
 // A row is PageColumns cells of two bytes: the glyph, then its attribute.
 inline constexpr std::size_t PageRowBytes = PageColumns * 2;
-inline constexpr std::size_t PageRowsPerBlock = 256;
+inline constexpr std::size_t PageRowsPerBlock = 32;
 
 struct Page {
   // The rows, PageRowsPerBlock to a block. A block that no glyph was

@@ -7,8 +7,10 @@
 
 #include "view/page.h"
 
-// Whether this build can draw pictures (it found libansilove).
-bool CanDrawPng();
-// The PNG bytes of the page; a page without rows gives one blank row in its
-// blank attribute. False with one line when the library fails.
+// Loads the library, the first time only. False with one line when this
+// build has no pictures or the library cannot be loaded.
+bool LoadPngLibrary(std::string& message);
+// The PNG bytes of the page (after LoadPngLibrary); a page without rows gives
+// one blank row in its blank attribute. False with one line when the library
+// fails.
 bool DrawPagePng(const Page& page, bool ice, std::string& png, std::string& message);
