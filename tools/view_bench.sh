@@ -60,6 +60,13 @@ peak() {
   /usr/bin/time -v -o "$work/mem" "$view" "$@" >/dev/null
   awk -F': ' '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }' "$work/mem"
 }
+# Instructions of one run (callgrind, the same from run to run) per input byte.
+per_byte() {
+  valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$view" "$@" >/dev/null 2>"$work/cg.log"
+  bytes=$(wc -c <"$2")
+  sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' "$work/cg.log" |
+    awk -v b="$bytes" '{ printf "%.1f", $1 / b }'
+}
 # The rows of the page kept (the text form has one line per row) and what
 # they take: 160 bytes a row.
 page_mb() {
@@ -80,3 +87,12 @@ for file in pages-1mb.bbs pages-10mb.bbs page-1mb.bbs page-10mb.bbs; do
     printf '%-16s %-7s %10s %12s %12s\n' "$file" "${form#--}" "$(wall "$@")" "$(peak "$@")" "$kept"
   done
 done
+if command -v valgrind >/dev/null; then
+  echo
+  printf '%-16s %-7s %22s\n' "file" "form" "instructions per byte"
+  for file in pages-1mb.bbs pages-10mb.bbs page-1mb.bbs page-10mb.bbs; do
+    for form in --text --html; do
+      printf '%-16s %-7s %22s\n' "$file" "${form#--}" "$(per_byte "$form" "$work/$file")"
+    done
+  done
+fi
