@@ -36,8 +36,9 @@ bool LoadPngLibrary(std::string& message) {
   if (Ansilove.Init) return true;
   void* library = dlopen(GREET_VIEW_ANSILOVE, RTLD_NOW | RTLD_LOCAL);
   if (!library) {
+    // dlerror names the library and says why.
     const char* why = dlerror();
-    message = std::string("--png: cannot load ") + GREET_VIEW_ANSILOVE + (why ? std::string(": ") + why : "");
+    message = std::string("--png: cannot load ") + (why ? why : GREET_VIEW_ANSILOVE);
     return false;
   }
   AnsiloveCalls calls;
