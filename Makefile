@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 SANBUILD ?= build-san
 
-.PHONY: all build check check-normal check-sanitize demo bench clean
+.PHONY: all build check check-normal check-sanitize demo bench bench-view clean
 
 all: build
 
@@ -29,6 +29,10 @@ demo: build
 # make bench: time greet on a database of 200,000 users (see tools/bench.sh).
 bench: build
 	./tools/bench.sh $(BUILD)
+
+# make bench-view: time greet-view on display files of 1 and 10 MB (see tools/view_bench.sh).
+bench-view: build
+	./tools/view_bench.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)

@@ -1,8 +1,10 @@
 #!/bin/sh
 # make demo: turns examples/demo into a complete run directory (its GREET.CFG
 # and COLORS.CFG, and a fresh DATA/ALLUSERS.DAT whose first calls are counted
-# back from today), runs greet there and prints the display file it wrote.
-# Builds nothing: the build directory must hold greet and make_users.
+# back from today), runs greet there and prints the display file it wrote,
+# first as it stands, then as a caller's terminal shows it (greet-view), and
+# writes its picture beside it, NEWUSERS.PNG.
+# Builds nothing: the build directory must hold greet, greet-view and make_users.
 set -eu
 
 if [ $# -ne 1 ]; then
@@ -61,5 +63,18 @@ echo "(code page 437 shown as UTF-8, CR LF line ends shown as line breaks):"
 echo
 if ! iconv -f CP437 -t UTF-8 NEWUSERS.BBS 2>/dev/null | tr -d '\r'; then
   tr -d '\r' < NEWUSERS.BBS
+fi
+if [ -f NEWUSERS.BBS ]; then
+  echo
+  echo "The same file as a caller's ANSI terminal shows it (greet-view NEWUSERS.BBS):"
+  echo
+  "$build/greet-view" NEWUSERS.BBS || true
+  echo
+  rm -f NEWUSERS.PNG
+  if why=$("$build/greet-view" --png -o NEWUSERS.PNG NEWUSERS.BBS 2>&1); then
+    echo "Its picture: $demo/NEWUSERS.PNG (greet-view --png)."
+  else
+    echo "No picture written (${why#greet-view: })."
+  fi
 fi
 exit "$status"

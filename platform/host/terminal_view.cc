@@ -2,12 +2,10 @@
 // as it changes, or writes its picture out at the end when there is no terminal.
 #include "platform/host/terminal_view.h"
 
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -18,6 +16,7 @@
 #include "platform/host/cp437.h"
 #include "platform/host/screen_picture.h"
 #include "platform/host/sgr_colours.h"
+#include "platform/host/utf8_locale.h"
 #include "platform/pc/video_adapter.h"
 
 TerminalView Terminal;
@@ -36,15 +35,6 @@ void WriteAll(int fd, const char* bytes, std::size_t count) {
     bytes += written;
     count -= std::size_t(written);
   }
-}
-
-bool LocaleIsUtf8() {
-  std::string previous = std::setlocale(LC_CTYPE, nullptr);
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  bool utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  std::setlocale(LC_CTYPE, previous.c_str());
-  return utf8;
 }
 
 void AppendMove(std::string& out, int column, int row) {

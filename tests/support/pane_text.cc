@@ -13,6 +13,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 std::vector<std::vector<PaneCell>> ParsePane(const std::string& escaped) {
   std::vector<std::vector<PaneCell>> rows(1);
   int fg = -1, bg = -1;
+  bool blink = false;
   for (std::size_t i = 0; i < escaped.size();) {
     unsigned char c = static_cast<unsigned char>(escaped[i]);
     if (c == '\n') {
@@ -29,7 +30,9 @@ std::vector<std::vector<PaneCell>> ParsePane(const std::string& escaped) {
           std::size_t semi = params.find(';', pos);
           if (semi == std::string::npos) semi = params.size();
           int code = std::atoi(params.substr(pos, semi - pos).c_str());
-          if (code == 0) fg = bg = -1;
+          if (code == 0) fg = bg = -1, blink = false;
+          else if (code == 5) blink = true;
+          else if (code == 25) blink = false;
           else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) fg = code;
           else if (code == 39) fg = -1;
           else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) bg = code;
@@ -40,7 +43,7 @@ std::vector<std::vector<PaneCell>> ParsePane(const std::string& escaped) {
       i = end + 1;
     } else {
       std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-      rows.back().push_back(PaneCell{escaped.substr(i, len), fg, bg});
+      rows.back().push_back(PaneCell{escaped.substr(i, len), fg, bg, blink});
       i += len;
     }
   }

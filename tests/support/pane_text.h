@@ -14,6 +14,7 @@ struct PaneCell {
   std::string Glyph;
   int Foreground = -1;
   int Background = -1;
+  bool Blink = false;
 };
 // Parses capture-pane -e output into rows of cells.
 std::vector<std::vector<PaneCell>> ParsePane(const std::string& escaped);

@@ -50,11 +50,12 @@ void StartProcess(ChildProcess& p, const Command& command) {
   std::string outPath = p.Output / "stdout", errPath = p.Output / "stderr";
   const char* dir = command.Dir.empty() ? nullptr : command.Dir.c_str();
   bool keepStderr = command.KeepStderr;
+  int inputFd = command.InputFd;
 
   p.Pid = fork();
   if (p.Pid < 0) throw std::runtime_error("fork failed");
   if (p.Pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
+    int in = inputFd >= 0 ? inputFd : open("/dev/null", O_RDONLY);
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = keepStderr ? 2 : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || (dir && chdir(dir) != 0)) _exit(126);

@@ -1,5 +1,6 @@
-// Running a program from a test: standard input from /dev/null, standard
-// output (and standard error, unless kept) into files read back at its end.
+// Running a program from a test: standard input from /dev/null (or a given
+// descriptor), standard output (and standard error, unless kept) into files
+// read back at its end.
 #pragma once
 
 #include <sys/types.h>
@@ -14,6 +15,7 @@ struct Command {
   std::string Dir;                // where it runs; empty for the test's own directory
   std::vector<std::string> Env;   // its whole environment; empty for the test's own
   bool KeepStderr = false;        // standard error stays the test's own (sanitizer reports)
+  int InputFd = -1;               // standard input from this descriptor instead of /dev/null
 };
 
 struct RunResult {

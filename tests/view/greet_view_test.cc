@@ -1,0 +1,348 @@
+// The real greet-view on real files: its forms of the fixed bulletin byte for
+// byte against the expected files beside it, its command line, its errors
+// and exit codes, and -o replacing a file only on success.
+//
+// tests/view/data/bulletin.bbs is a display file that greet wrote on
+// 10 March 2024: a BBS name with "&", handles with "<" and "&", the origin
+// column in a lower-case colour code and a blinking count line.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/support/file_bytes.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/temp_dir.h"
+#include "tests/view/view_run.h"
+
+namespace {
+
+const char* const Usage = "usage: greet-view [--text | --html | --png] [--ice] [-o FILE] FILE\n";
+
+struct FormCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::string> env;
+  const char* expected;
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
+const FormCase FormCases[] = {
+    {"AnsiUtf8", {}, {}, "bulletin.ansi"},
+    {"AnsiOffUtf8", {}, {"LC_ALL=C"}, "bulletin.ascii.ansi"},
+    {"AnsiLocaleFromLang", {}, {"LC_ALL=", "LANG=C"}, "bulletin.ascii.ansi"},
+    {"AnsiUtf8FromLang", {}, {"LC_ALL=", "LANG=C.UTF-8"}, "bulletin.ansi"},
+    {"AnsiIce", {"--ice"}, {}, "bulletin.ice.ansi"},
+    {"TextWhateverTheLocale", {"--text"}, {"LC_ALL=C"}, "bulletin.txt"},
+    {"TextOnADumbTerminal", {}, {"TERM=dumb"}, "bulletin.txt"},
+    {"Html", {"--html"}, {"TERM=dumb"}, "bulletin.html"},
+    {"HtmlIce", {"--ice", "--html"}, {}, "bulletin.ice.html"},
+};
+
+class Forms : public testing::TestWithParam<FormCase> {};
+
+TEST_P(Forms, ByteForByte) {
+  const FormCase& c = GetParam();
+  std::vector<std::string> args = c.args;
+  args.push_back(DataPath("bulletin.bbs"));
+  RunResult r = RunView(args, c.env);
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(r.Stdout, DataFile(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bulletin, Forms, testing::ValuesIn(FormCases),
+                         [](const testing::TestParamInfo<FormCase>& info) { return info.param.name; });
+
+int OpenForReading(const std::string& path) { return open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+}  // namespace
+
+TEST(GreetView, StandardInput) {
+  int fd = OpenForReading(DataPath("bulletin.bbs"));
+  ASSERT_GE(fd, 0);
+  RunResult r = RunView({"-"}, {}, fd);
+  close(fd);
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_EQ(r.Stdout, DataFile("bulletin.ansi"));
+  fd = OpenForReading(DataPath("bulletin.bbs"));
+  r = RunView({"--html", "-"}, {}, fd);
+  close(fd);
+  std::string html = DataFile("bulletin.html");
+  html.replace(html.find("<title>bulletin.bbs</title>"), 27, "<title>standard input</title>");
+  EXPECT_EQ(r.Stdout, html);
+}
+
+TEST(GreetView, OnlyThePageAfterTheLastCls) {
+  TempDir dir;
+  WriteFile(dir / "two.bbs", "@1F@@CLS@first page\r\n@PAUSE@\r\n@07@@CLS@\r\n@0E@second\r\n@PAUSE@\r\n");
+  RunResult r = RunView({"--text", dir / "two.bbs"});
+  EXPECT_EQ(r.Stdout, "\nsecond\n");
+  r = RunView({dir / "two.bbs"});
+  EXPECT_EQ(r.Stdout, "\x1b[0m\n\x1b[0;93;40msecond\x1b[0m\n");
+}
+
+TEST(GreetView, APageWithoutRows) {
+  TempDir dir;
+  WriteFile(dir / "empty.bbs", "@1F@@CLS@\r\n\r\n@PAUSE@\r\n");
+  EXPECT_EQ(RunView({dir / "empty.bbs"}).Stdout, "");
+  EXPECT_EQ(RunView({"--text", dir / "empty.bbs"}).Stdout, "");
+  std::string html = RunView({"--html", dir / "empty.bbs"}).Stdout;
+  EXPECT_NE(html.find("<pre>\n</pre>"), std::string::npos) << html;
+  WriteFile(dir / "none.bbs", "");
+  RunResult r = RunView({dir / "none.bbs"});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Stdout, "");
+}
+
+// A long page streams out in blocks: every row arrives, in order.
+TEST(GreetView, ALongPageWhole) {
+  TempDir dir;
+  std::string file, text;
+  for (int i = 0; i < 8000; ++i) {
+    file += "@0" + std::string(1, "123456789ABCDEF"[i % 15]) + "@line " + std::to_string(i) + "\r\n";
+    text += "line " + std::to_string(i) + "\n";
+  }
+  WriteFile(dir / "long.bbs", file);
+  RunResult r = RunView({"--text", dir / "long.bbs"});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_TRUE(r.Stdout == text) << r.Stdout.size() << " bytes, not " << text.size();
+  r = RunView({dir / "long.bbs"});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(std::count(r.Stdout.begin(), r.Stdout.end(), '\n'), 8000);
+  EXPECT_NE(r.Stdout.find("\x1b[0;31;40mline 7998\x1b[0m\n\x1b[0;35;40mline 7999\x1b[0m\n"),
+            std::string::npos);
+}
+
+TEST(GreetView, HelpAndVersion) {
+  RunResult r = RunView({"--help"});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Stdout.rfind(Usage, 0), 0u) << r.Stdout;
+  EXPECT_NE(r.Stdout.find("last @CLS@"), std::string::npos);
+  EXPECT_EQ(r.Stderr, "");
+  // Whatever else the command line holds.
+  EXPECT_EQ(RunView({"--bogus", "--help"}).ExitCode, 0);
+  r = RunView({"--version"});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Stdout, "greet-view 1.01\n");
+}
+
+TEST(GreetView, AWrongCommandLineIsExit2WithTheUsage) {
+  std::string bbs = DataPath("bulletin.bbs");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--colour", bbs}, "unknown option '--colour'"},
+      {{"-x", bbs}, "unknown option '-x'"},
+      {{}, "no display file given"},
+      {{"--text"}, "no display file given"},
+      {{bbs, bbs}, "one display file only, not 2"},
+      {{"--text", "--html", bbs}, "only one of --text, --html and --png"},
+      {{"--png", "--text", bbs}, "only one of --text, --html and --png"},
+      {{bbs, "-o"}, "-o needs a file name"},
+      {{"-o", "a", "-o", "b", bbs}, "-o given twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    RunResult r = RunView(c.args);
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Stdout, "");
+    EXPECT_EQ(r.Stderr, std::string("greet-view: ") + c.message + "\n" + Usage);
+  }
+  // The same form twice is no conflict; after "--" a name is a file's.
+  EXPECT_EQ(RunView({"--text", "--text", bbs}).ExitCode, 0);
+  EXPECT_EQ(RunView({"--text", "--", bbs}).Stdout, DataFile("bulletin.txt"));
+}
+
+TEST(GreetView, AFileThatCannotBeReadIsExit1AndNothingWritten) {
+  TempDir dir;
+  MakeDirs(dir / "adir");
+  struct Case {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {dir / "missing.bbs", "No such file or directory"},
+      {dir / "adir", "Is a directory"},
+      {dir / "nodir/x.bbs", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    for (const char* form : {"--text", "--html", "--png"}) {
+      RunResult r = RunView({form, c.path, "-o", dir / "out"});
+      EXPECT_EQ(r.ExitCode, 1);
+      EXPECT_EQ(r.Stderr, "greet-view: cannot read " + c.path + ": " + c.reason + "\n");
+      EXPECT_FALSE(FileExists(dir / "out"));
+    }
+    RunResult r = RunView({c.path});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stdout, "");
+  }
+}
+
+TEST(GreetView, NoPermissionToRead) {
+  TempDir dir;
+  WriteFile(dir / "secret.bbs", "hello\r\n");
+  ASSERT_EQ(chmod((dir / "secret.bbs").c_str(), 0), 0);
+  std::vector<std::string> args = {GREET_VIEW_BINARY, dir / "secret.bbs"};
+  if (geteuid() == 0) {
+    // Root reads any file: run as nobody.
+    std::string setpriv = FindTool({"setpriv"});
+    ASSERT_FALSE(setpriv.empty()) << "setpriv not found (running as root, the test needs it)";
+    ASSERT_EQ(chmod(dir.Path.c_str(), 0755), 0);
+    args.insert(args.begin(), {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"});
+  }
+  Command c;
+  c.Args = args;
+  RunResult r = RunProcess(c);
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "greet-view: cannot read " + (dir / "secret.bbs") + ": Permission denied\n");
+  EXPECT_EQ(r.Stdout, "");
+}
+
+// A read that fails after the first blocks arrived: still nothing written.
+// A pseudo-terminal's master end reads what was sent, then fails with EIO
+// once the slave end is closed.
+TEST(GreetView, AReadErrorPartWay) {
+  PseudoTerminal t;
+  ASSERT_TRUE(OpenPseudoTerminal(t));
+  termios raw{};
+  ASSERT_EQ(tcgetattr(t.Slave, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(t.Slave, TCSANOW, &raw), 0);
+  std::string line = "@0E@a line that arrives before the error\r\n";
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(write(t.Slave, line.data(), line.size()), ssize_t(line.size()));
+  close(t.Slave);
+  t.Slave = -1;
+  RunResult r = RunView({"--text", "-"}, {}, t.Master);
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "greet-view: cannot read standard input: Input/output error\n");
+  EXPECT_EQ(r.Stdout, "");
+}
+
+TEST(GreetView, AFailedWriteIsExit1WithOneLine) {
+  Command c;
+  c.Args = {"sh", "-c", "exec \"$0\" \"$1\" > /dev/full", GREET_VIEW_BINARY, DataPath("bulletin.bbs")};
+  RunResult r = RunProcess(c);
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "greet-view: cannot write standard output: No space left on device\n");
+}
+
+// A reader that goes away (| head) ends greet-view at once: exit 1, no message.
+TEST(GreetView, AClosedPipeEndsQuietly) {
+  TempDir dir;
+  std::string file;
+  for (int i = 0; i < 20000; ++i) file += "@1E@a row of the long page\r\n";
+  WriteFile(dir / "long.bbs", file);
+  Command c;
+  c.Args = {"bash", "-c", "\"$0\" \"$1\" 2>\"$2\" | head -c 100 >/dev/null; echo \"${PIPESTATUS[0]}\"",
+            GREET_VIEW_BINARY, dir / "long.bbs", dir / "stderr"};
+  RunResult r = RunProcess(c);
+  EXPECT_EQ(r.Stdout, "1\n");
+  EXPECT_EQ(ReadFile(dir / "stderr"), "");
+}
+
+namespace {
+
+std::vector<std::string> DirEntries(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* d = opendir(path.c_str());
+  if (!d) return names;
+  while (dirent* e = readdir(d))
+    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST(GreetViewOutputFile, WrittenWholeInPlaceOfTheOld) {
+  TempDir dir;
+  std::string out = dir / "bulletin.html";
+  WriteFile(out, std::string(20000, 'o'));  // longer than the new page
+  ASSERT_EQ(chmod(out.c_str(), 0640), 0);
+  RunResult r = RunView({"--html", DataPath("bulletin.bbs"), "-o", out});
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_EQ(r.Stdout, "");
+  EXPECT_EQ(ReadFile(out), DataFile("bulletin.html"));
+  struct stat st {};
+  ASSERT_EQ(stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);  // the old file's mode
+  EXPECT_EQ(DirEntries(dir.Path), std::vector<std::string>{"bulletin.html"});
+  // -oFILE and "-o -" (standard output) as well.
+  r = RunView({"--text", "-o" + (dir / "b.txt"), DataPath("bulletin.bbs")});
+  EXPECT_EQ(ReadFile(dir / "b.txt"), DataFile("bulletin.txt"));
+  r = RunView({"--text", "-o", "-", DataPath("bulletin.bbs")});
+  EXPECT_EQ(r.Stdout, DataFile("bulletin.txt"));
+}
+
+TEST(GreetViewOutputFile, ANewFileTakesTheUmask) {
+  TempDir dir;
+  Command c;
+  c.Args = {"sh", "-c", "umask 027; exec \"$0\" --text -o \"$1\" \"$2\"", GREET_VIEW_BINARY,
+            dir / "new.txt", DataPath("bulletin.bbs")};
+  ASSERT_EQ(RunProcess(c).ExitCode, 0);
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(GreetViewOutputFile, AFailureLeavesTheOldFileAndNoTrace) {
+  TempDir dir;
+  std::string out = dir / "page.html";
+  WriteFile(out, "the old page");
+  // The input cannot be read.
+  RunResult r = RunView({"--html", dir / "missing.bbs", "-o", out});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(ReadFile(out), "the old page");
+  // Part-way through the input.
+  PseudoTerminal t;
+  ASSERT_TRUE(OpenPseudoTerminal(t));
+  ASSERT_EQ(write(t.Slave, "text\n", 5), 5);
+  close(t.Slave);
+  t.Slave = -1;
+  r = RunView({"--html", "-", "-o", out}, {}, t.Master);
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(ReadFile(out), "the old page");
+  EXPECT_EQ(DirEntries(dir.Path), std::vector<std::string>{"page.html"});
+  // The name is a directory: it stays one, and nothing is left beside it.
+  MakeDirs(dir / "sub/adir");
+  r = RunView({"--text", DataPath("bulletin.bbs"), "-o", dir / "sub/adir"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "greet-view: cannot write " + (dir / "sub/adir") + ": Is a directory\n");
+  EXPECT_EQ(DirEntries(dir / "sub"), std::vector<std::string>{"adir"});
+  // Its directory does not exist.
+  r = RunView({"--text", DataPath("bulletin.bbs"), "-o", dir / "none/out.txt"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "greet-view: cannot write " + (dir / "none/out.txt") + ": No such file or directory\n");
+}
+
+// Random bytes: every form ends normally (the sanitizer build watches).
+TEST(GreetView, RandomBytes) {
+  TempDir dir;
+  unsigned seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0xFF; };
+  std::string bytes;
+  for (int i = 0; i < 1 << 18; ++i) {
+    unsigned b = next();
+    bytes += char(b == 0x1A ? 0x1B : b);  // no end-of-file byte: the whole file is read
+    if (i % 997 == 0) bytes += "@" + std::string(1, "0123456789abcdefG@"[next() % 18]) + "F@";
+  }
+  WriteFile(dir / "random.bin", bytes);
+  for (const char* form : {"--text", "--html", "--ice"}) {
+    RunResult r = RunView({form, dir / "random.bin"});
+    EXPECT_EQ(r.ExitCode, 0) << form << r.Stderr;
+    EXPECT_FALSE(r.Stdout.empty()) << form;
+  }
+  WriteFile(dir / "random-small.bin", bytes.substr(0, 20000));
+  RunResult r = RunView({"--png", dir / "random-small.bin", "-o", dir / "random.png"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+}

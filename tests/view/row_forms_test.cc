@@ -1,0 +1,139 @@
+// One page row in each text form, in-process: colours, trimming, glyphs and
+// escapes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "view/ansi_form.h"
+#include "view/html_form.h"
+#include "view/page.h"
+#include "view/text_form.h"
+
+namespace {
+
+// A row from a display-file line, read by the page rules.
+std::array<std::uint8_t, PageRowBytes> RowOf(const std::string& line) {
+  Page page;
+  StartPage(page);
+  AddPageBytes(page, reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
+  EndPageInput(page);
+  std::array<std::uint8_t, PageRowBytes> row{};
+  const std::uint8_t* cells = PageRow(page, 0);
+  std::copy(cells, cells + PageRowBytes, row.begin());
+  return row;
+}
+
+std::string Ansi(const std::string& line, bool ice = false, bool utf8 = true) {
+  std::string out;
+  AppendAnsiRow(out, RowOf(line).data(), utf8, ice);
+  return out;
+}
+
+std::string Html(const std::string& line, bool ice = false) {
+  std::string out;
+  AppendHtmlRow(out, RowOf(line).data(), true, ice);
+  return out;
+}
+
+std::string Text(const std::string& line) {
+  std::string out;
+  AppendTextRow(out, RowOf(line).data());
+  return out;
+}
+
+std::string Span(const char* fg, const char* bg, const std::string& text, bool blink = false) {
+  return std::string(blink ? "<span class=\"blink\" style=\"color:" : "<span style=\"color:") + fg +
+         ";background-color:" + bg + "\">" + text + "</span>";
+}
+
+}  // namespace
+
+TEST(RowForms, ColoursInPcOrder) {
+  // @01@ is blue: the PC counts blue-green-red, ANSI red-green-blue.
+  EXPECT_EQ(Ansi("@01@x"), "\x1b[0;34;40mx\x1b[0m\n");
+  EXPECT_EQ(Html("@01@x"), Span("#0000AA", "#000000", "x"));
+  EXPECT_EQ(Ansi("@04@x"), "\x1b[0;31;40mx\x1b[0m\n");
+  EXPECT_EQ(Html("@46@x"), Span("#AA5500", "#AA0000", "x"));
+  EXPECT_EQ(Html("@7E@x"), Span("#FFFF55", "#AAAAAA", "x"));
+}
+
+TEST(RowForms, OneSgrOrSpanPerRunOfOneAttribute) {
+  EXPECT_EQ(Ansi("@1E@ab@1E@c@0A@d"), "\x1b[0;93;44mabc\x1b[0;92;40md\x1b[0m\n");
+  EXPECT_EQ(Html("@1E@ab@1E@c@0A@d"),
+            Span("#FFFF55", "#0000AA", "abc") + Span("#55FF55", "#000000", "d"));
+}
+
+TEST(RowForms, TrailingCellsThatShowNothingAreLeftOut) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string ansi, ansiIce, text;
+  } cases[] = {
+      {"BlanksOnBlack", std::string("x  \0\0  ", 7), "\x1b[0;37;40mx\x1b[0m\n", "\x1b[0;37;40mx\x1b[0m\n", "x\n"},
+      // A coloured background shows, whatever the glyph.
+      {"BlanksOnBlue", "x@10@  ", "\x1b[0;37;40mx\x1b[0;30;44m  \x1b[0m\n",
+       "\x1b[0;37;40mx\x1b[0;30;44m  \x1b[0m\n", "x\n"},
+      // Bit 7 blinks on black, or with iCE colours is a dark grey background.
+      {"BlanksWithBit7", "x@80@  ", "\x1b[0;37;40mx\x1b[0m\n", "\x1b[0;37;40mx\x1b[0;30;100m  \x1b[0m\n",
+       "x\n"},
+      // Blanks between glyphs stay, in their own colours.
+      {"BlanksInside", "a @0F@ b", "\x1b[0;37;40ma \x1b[0;97;40m b\x1b[0m\n",
+       "\x1b[0;37;40ma \x1b[0;97;40m b\x1b[0m\n", "a  b\n"},
+      {"OnlyBlanks", "   ", "\x1b[0m\n", "\x1b[0m\n", "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Ansi(c.line), c.ansi);
+    EXPECT_EQ(Ansi(c.line, true), c.ansiIce);
+    EXPECT_EQ(Text(c.line), c.text);
+  }
+  std::string full = std::string("x") + "@10@" + std::string(79, ' ');
+  EXPECT_EQ(Html(full), Span("#AAAAAA", "#000000", "x") + Span("#000000", "#0000AA", std::string(79, ' ')));
+  EXPECT_EQ(Html("x  "), Span("#AAAAAA", "#000000", "x"));
+  EXPECT_EQ(Html("x@80@ "), Span("#AAAAAA", "#000000", "x"));
+  EXPECT_EQ(Html("x@80@ ", true), Span("#AAAAAA", "#000000", "x") + Span("#000000", "#555555", " "));
+}
+
+TEST(RowForms, ControlBytesAreGlyphsNeverControls) {
+  // TAB, ESC, BEL, CR's own glyph never reach the output as controls.
+  std::string line = std::string("\t\x1b\x07\x08\x0C");
+  std::string glyphs = "\u25CB\u2190\u2022\u25D8\u2640";
+  EXPECT_EQ(Ansi(line), "\x1b[0;37;40m" + glyphs + "\x1b[0m\n");
+  EXPECT_EQ(Text(line), glyphs + "\n");
+  EXPECT_EQ(Html(line), Span("#AAAAAA", "#000000", glyphs));
+  EXPECT_EQ(Ansi(line, false, false), "\x1b[0;37;40mo<***\x1b[0m\n");
+}
+
+TEST(RowForms, AsciiStandInsOffUtf8) {
+  EXPECT_EQ(Ansi("@1F@\xC9\xCD\xBB \x82", false, false), "\x1b[0;97;44m+-+ e\x1b[0m\n");
+  // The text form is UTF-8 whatever the locale.
+  EXPECT_EQ(Text("\xC9\xCD\xBB"), "\u2554\u2550\u2557\n");
+}
+
+TEST(RowForms, HtmlEscapesAndBlinks) {
+  EXPECT_EQ(Html("a&b<c>d\"e"), Span("#AAAAAA", "#000000", "a&amp;b&lt;c&gt;d\"e"));
+  EXPECT_EQ(Html("@8E@x"), Span("#FFFF55", "#000000", "x", true));
+  EXPECT_EQ(Html("@8E@x", true), Span("#FFFF55", "#555555", "x"));
+  EXPECT_EQ(Html("@F1@x", true), Span("#0000AA", "#FFFFFF", "x"));
+  // Every row after the first starts with the line end that separates it.
+  std::string out;
+  AppendHtmlRow(out, RowOf("x").data(), false, false);
+  EXPECT_EQ(out, "\n" + Span("#AAAAAA", "#000000", "x"));
+}
+
+TEST(RowForms, HtmlTitle) {
+  EXPECT_EQ(HtmlTitle("/srv/bbs/NEWUSERS.BBS"), "NEWUSERS.BBS");
+  EXPECT_EQ(HtmlTitle("NEWUSERS.BBS"), "NEWUSERS.BBS");
+  EXPECT_EQ(HtmlTitle("-"), "standard input");
+  EXPECT_EQ(HtmlTitle("dir/caf\xC3\xA9.bbs"), "caf\xC3\xA9.bbs");  // UTF-8 stays
+  EXPECT_EQ(HtmlTitle("dir/CAF\x90.BBS"), "CAF\xC3\x89.BBS");     // else CP437
+  std::string page;
+  AppendHtmlStart(page, "Tom & <Jerry>");
+  EXPECT_NE(page.find("<title>Tom &amp; &lt;Jerry&gt;</title>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
+  // The line end a browser drops after <pre> is one of its own.
+  EXPECT_EQ(page.substr(page.size() - 6), "<pre>\n");
+}

@@ -1,0 +1,51 @@
+#include "tests/view/view_run.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "tests/support/child_env.h"
+#include "tests/support/file_bytes.h"
+
+std::string DataPath(const std::string& name) { return TEST_SOURCE_DIR "/view/data/" + name; }
+
+std::string DataFile(const std::string& name) { return ReadFile(DataPath(name)); }
+
+RunResult RunView(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                  int inputFd) {
+  std::vector<std::string> set = {"LC_ALL=C.UTF-8", "TERM=xterm", "ASAN_OPTIONS=" + ChildAsanOptions()};
+  set.insert(set.end(), env.begin(), env.end());
+  // Later entries win: the caller's env over the defaults.
+  std::vector<std::string> unique;
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    std::string name = set[i].substr(0, set[i].find('='));
+    bool later = false;
+    for (std::size_t k = i + 1; k < set.size(); ++k) later = later || set[k].rfind(name + "=", 0) == 0;
+    if (!later) unique.push_back(set[i]);
+  }
+  Command c;
+  c.Args = {GREET_VIEW_BINARY};
+  c.Args.insert(c.Args.end(), args.begin(), args.end());
+  c.Env = EnvironmentWith(unique, {"LANG=", "LC_"});
+  c.InputFd = inputFd;
+  return RunProcess(c);
+}
+
+std::string FindTool(const std::vector<std::string>& names) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (const std::string& name : names) {
+    if (name.find('/') != std::string::npos) {
+      if (access(name.c_str(), X_OK) == 0) return name;
+      continue;
+    }
+    for (std::size_t start = 0; start <= dirs.size();) {
+      std::size_t end = dirs.find(':', start);
+      if (end == std::string::npos) end = dirs.size();
+      std::string candidate = dirs.substr(start, end - start) + "/" + name;
+      if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+      start = end + 1;
+    }
+  }
+  return "";
+}

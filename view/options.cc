@@ -1,0 +1,98 @@
+// greet-view's options: the output form, iCE colours, the output file.
+#include "view/options.h"
+
+#include <cstring>
+
+namespace {
+
+struct FormName {
+  const char* Option;
+  ViewForm Form;
+};
+
+const FormName Forms[] = {{"--text", ViewForm::Text}, {"--html", ViewForm::Html}, {"--png", ViewForm::Png}};
+
+}  // namespace
+
+bool ParseViewOptions(const std::vector<std::string>& args, const char* term, ViewOptions& options,
+                      std::string& message) {
+  options = ViewOptions{};
+  std::vector<std::string> files;
+  bool optionsEnded = false, outputGiven = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+      files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--help") {
+      options.Help = true;
+    } else if (arg == "--version") {
+      options.Version = true;
+    } else if (arg == "--ice") {
+      options.Ice = true;
+    } else if (arg.rfind("-o", 0) == 0) {
+      std::string path = arg.substr(2);
+      if (path.empty()) {
+        if (i + 1 == args.size()) {
+          if (message.empty()) message = "-o needs a file name";
+          continue;
+        }
+        path = args[++i];
+      }
+      if (path.empty() && message.empty()) message = "-o needs a file name";
+      if (outputGiven && message.empty()) message = "-o given twice";
+      outputGiven = true;
+      // "-o -" is standard output, as "-" is standard input.
+      options.OutputPath = path == "-" ? "" : path;
+    } else {
+      bool known = false;
+      for (const FormName& f : Forms) {
+        if (arg != f.Option) continue;
+        known = true;
+        if (options.FormGiven && options.Form != f.Form && message.empty())
+          message = "only one of --text, --html and --png";
+        options.Form = f.Form;
+        options.FormGiven = true;
+      }
+      if (!known && message.empty()) message = "unknown option '" + arg + "'";
+    }
+  }
+  if (options.Help || options.Version) {
+    message.clear();
+    return true;
+  }
+  if (message.empty() && files.empty()) message = "no display file given";
+  if (message.empty() && files.size() > 1) message = "one display file only, not " + std::to_string(files.size());
+  if (!message.empty()) return false;
+  options.InputPath = files[0];
+  if (!options.FormGiven && term && std::strcmp(term, "dumb") == 0) options.Form = ViewForm::Text;
+  return true;
+}
+
+const char* ViewUsage() { return "usage: greet-view [--text | --html | --png] [--ice] [-o FILE] FILE\n"; }
+
+const char* ViewHelp() {
+  return "usage: greet-view [--text | --html | --png] [--ice] [-o FILE] FILE\n"
+         "Shows a display file as a caller's ANSI terminal shows it: its @XX@ colour\n"
+         "codes applied, on an 80-column page that grows downward. Only what follows\n"
+         "the last @CLS@ is shown. FILE - reads standard input.\n"
+         "\n"
+         "  (no form)  ANSI text: UTF-8 glyphs (ASCII off a UTF-8 locale) in explicit\n"
+         "             colours, for a terminal or less -R; plain text when TERM=dumb\n"
+         "  --text     plain UTF-8 text without colours\n"
+         "  --html     a standalone web page\n"
+         "  --png      a PNG picture (never to a terminal)\n"
+         "  --ice      attribute bit 7 is a bright background, not blinking\n"
+         "  -o FILE    write FILE instead of standard output, replacing it only when\n"
+         "             everything was written\n"
+         "  --help     this text\n"
+         "  --version  the version\n"
+         "\n"
+         "Exit status: 0 done, 1 the file could not be read or the output not written,\n"
+         "2 a wrong command line.\n";
+}
+
+const char* ViewVersion() { return "greet-view 1.01\n"; }

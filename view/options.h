@@ -1,0 +1,30 @@
+// greet-view's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class ViewForm { Ansi, Text, Html, Png };
+
+struct ViewOptions {
+  ViewForm Form = ViewForm::Ansi;
+  bool FormGiven = false;
+  bool Ice = false;
+  bool Help = false;
+  bool Version = false;
+  std::string InputPath;   // "-" for standard input
+  std::string OutputPath;  // -o FILE; empty for standard output (also "-o -")
+};
+
+// Reads the arguments (without the program name). A form not given is ANSI,
+// or plain text when term is "dumb". False with one line for a wrong
+// command line; --help and --version are taken whatever else it holds.
+bool ParseViewOptions(const std::vector<std::string>& args, const char* term, ViewOptions& options,
+                      std::string& message);
+
+// The one-line usage for a wrong command line.
+const char* ViewUsage();
+// The text of --help.
+const char* ViewHelp();
+// The line of --version.
+const char* ViewVersion();

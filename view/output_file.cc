@@ -1,0 +1,126 @@
+// The output: buffered writes to standard output, or to a temporary file
+// that a rename puts in place of the old one.
+#include "view/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t FlushSize = 64 * 1024;
+
+// The temporary file's name for the signal handler, which removes it
+// before the signal ends the program.
+char TempForSignal[4096];
+
+void RemoveTempAndEnd(int signal) {
+  if (TempForSignal[0]) unlink(TempForSignal);
+  std::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+void WatchTemp(const std::string& path) {
+  if (path.size() >= sizeof TempForSignal) return;
+  std::memcpy(TempForSignal, path.c_str(), path.size() + 1);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, RemoveTempAndEnd);
+}
+
+void ForgetTemp() {
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+  TempForSignal[0] = 0;
+}
+
+std::string Name(const Output& output) { return output.Path.empty() ? "standard output" : output.Path; }
+
+// The mode of the file it replaces, or what a new file would get.
+mode_t NewFileMode(const std::string& path) {
+  struct stat old {};
+  if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) return old.st_mode & 07777;
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+bool Flush(Output& output) {
+  std::size_t done = 0;
+  while (output.Error == 0 && done < output.Buffer.size()) {
+    ssize_t written = write(output.Fd, output.Buffer.data() + done, output.Buffer.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) output.Error = errno;
+    else done += std::size_t(written);
+  }
+  output.Buffer.clear();
+  return output.Error == 0;
+}
+
+std::string Failure(const Output& output, int error) {
+  return "cannot write " + Name(output) + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+bool OpenOutput(Output& output, const std::string& path, std::string& message) {
+  output = Output{};
+  if (path.empty()) return true;
+  output.Path = path;
+  std::size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temp = dir + "." + base + ".XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    message = Failure(output, errno);
+    return false;
+  }
+  output.Fd = fd;
+  output.TempPath = temp;
+  WatchTemp(temp);
+  if (fchmod(fd, NewFileMode(path)) != 0) {
+    message = Failure(output, errno);
+    AbandonOutput(output);
+    return false;
+  }
+  return true;
+}
+
+bool WriteOutput(Output& output, std::string_view bytes) {
+  if (output.Error != 0) return false;
+  output.Buffer.append(bytes);
+  return output.Buffer.size() < FlushSize || Flush(output);
+}
+
+bool FinishOutput(Output& output, std::string& message) {
+  Flush(output);
+  if (output.Error == 0 && !output.Path.empty()) {
+    // On the disk before the rename, so that a crash leaves the old file or
+    // the whole new one.
+    if (fsync(output.Fd) != 0 && errno != EINVAL) output.Error = errno;
+    if (close(output.Fd) != 0 && output.Error == 0) output.Error = errno;
+    output.Fd = -1;
+    if (output.Error == 0 && rename(output.TempPath.c_str(), output.Path.c_str()) != 0)
+      output.Error = errno;
+    if (output.Error == 0) {
+      ForgetTemp();
+      output.TempPath.clear();
+    }
+  }
+  if (output.Error == 0) return true;
+  // A reader that went away (| head) needs no message.
+  message = output.Error == EPIPE ? "" : Failure(output, output.Error);
+  AbandonOutput(output);
+  return false;
+}
+
+void AbandonOutput(Output& output) {
+  if (output.TempPath.empty()) return;
+  if (output.Fd >= 0) close(output.Fd);
+  output.Fd = -1;
+  unlink(output.TempPath.c_str());
+  output.TempPath.clear();
+  ForgetTemp();
+}
