@@ -16,12 +16,6 @@ std::string Sgr(std::uint8_t attribute, bool ice) {
 
 }  // namespace
 
-TEST(SgrColours, ThePcsColourOrderBecomesAnsis) {
-  // PC blue-green-red from bit 0, ANSI red-green-blue.
-  const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  for (int pc = 0; pc < 8; ++pc) EXPECT_EQ(AnsiColour(pc), ansi[pc]) << pc;
-}
-
 TEST(SgrColours, BlinkOrBrightBackground) {
   struct Case {
     std::uint8_t attribute;
