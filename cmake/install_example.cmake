@@ -1,0 +1,14 @@
+# Installs one scheduling example (run at install time from cmake/install.cmake).
+# The committed examples name /usr/local/bin/greet, where the default prefix
+# puts it; the installed copy names greet in this install's binary directory
+# (/usr/bin/greet in the Debian package).
+foreach(dir example_destination example_bindir)
+  if(NOT IS_ABSOLUTE "${${dir}}")
+    set(${dir} "${CMAKE_INSTALL_PREFIX}/${${dir}}")
+  endif()
+endforeach()
+get_filename_component(example_name "${example_source}" NAME)
+file(READ "${example_source}" example_text)
+string(REPLACE "/usr/local/bin/greet" "${example_bindir}/greet" example_text "${example_text}")
+file(WRITE "${example_stage}/${example_name}" "${example_text}")
+file(INSTALL DESTINATION "${example_destination}" TYPE FILE FILES "${example_stage}/${example_name}")
