@@ -7,8 +7,9 @@
 static TextFile ColourText;
 
 // Takes the whole 80 x 25 screen, behind the window manager's back: its
-// current window stays the status window.
-[[noreturn]] static void ReportMissingColours() {
+// current window stays the status window. Ends with the code of the failed
+// existence test.
+[[noreturn]] static void ReportMissingColours(int refused) {
   SetTextBackground(0);
   SetConsoleWindow(1, 1, 80, 25);
   ClearConsoleWindow();
@@ -28,13 +29,12 @@ static TextFile ColourText;
   ConsoleLineEnd();
   FlushConsole();
   Pause(4000);
-  EndRun();
+  EndRunWith(refused);
 }
-
 
 void ReadColours() {
   ShowProgress(4, "Reading Colors", 53);
-  if (!OpenSettingsFile(ColourText, ColourFileName)) ReportMissingColours();
+  if (int refused = OpenSettingsFile(ColourText, ColourFileName)) ReportMissingColours(refused);
 
   // Each line as it stands: no trimming, no case change.
   ReadSettingsLine(ColourText, Colours.CallerColour);

@@ -3,19 +3,19 @@
 #include "platform/base/runtime.h"
 #include "report/report.h"
 
-bool OpenSettingsFile(TextFile& f, const char* name) {
+int OpenSettingsFile(TextFile& f, const char* name) {
   AssignText(f, name);
   ResetText(f);
   if (Runtime.FileResult == 0) CloseText(f);
   // Whatever refused the file (missing, a directory, no handle left) is the
-  // caller's report, not a run-time error: forget it here.
-  bool opened = Runtime.FileResult == 0;
+  // caller's report and exit code, not a run-time error: taken out here.
+  int refused = Runtime.FileResult;
   Runtime.FileResult = 0;
-  if (!opened) return false;
+  if (refused != 0) return refused;
   // The test passed; a failure of the real open is a run-time error.
   ResetText(f);
   CheckFileResult();
-  return true;
+  return 0;
 }
 
 void ReadSettingsLine(TextFile& f, ShortString<255>& line) {

@@ -67,7 +67,7 @@ TEST(Colours, MissingFileReport) {
     dir.WriteUsers({"-", "Pat|C|S|||0"});
     WriteFile(dir / "NEWUSERS.BBS", "old display file");
     RunResult r = RunGreet(dir.Path);
-    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.ExitCode, asDirectory ? 5 : 2);
     // The screen was cleared: rows 1 to 3 blank, the report from row 4.
     EXPECT_EQ(r.Stdout.substr(0, 3 + 22), "\n\n\nCOLORS.CFG NOT FOUND!\n") << r.Stdout;
     EXPECT_NE(r.Stdout.find("\n\nPlease make sure that GREET.EXE & your COLORS.CFG are in\n"

@@ -2,10 +2,15 @@
 // and the missing-file report.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "greet_run.h"
 #include "report/report.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -107,7 +112,8 @@ TEST(Config, BadNumberTouchesNoOutput) {
   EXPECT_EQ(dir.Display(), "old display file");
 }
 
-// The report, a pause that a script can rely on, exit 0, and no file touched.
+// The report, a pause that a script can rely on, the code of the failed test
+// (2 missing, 5 a directory), and no file touched.
 TEST(Config, MissingFileReport) {
   for (bool asDirectory : {false, true}) {
     SCOPED_TRACE(asDirectory);
@@ -116,7 +122,7 @@ TEST(Config, MissingFileReport) {
     dir.WriteColours();
     dir.WriteUsers({"-", "Pat|C|S|||0"});
     RunResult r = RunGreet(dir.Path);
-    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.ExitCode, asDirectory ? 5 : 2);
     EXPECT_NE(r.Stdout.find("GREET.CFG not found in current directory!"), std::string::npos)
         << r.Stdout;
     EXPECT_NE(r.Stdout.find("Please run VOVERUDA.EXE to create the GREET.CFG file fir"),
@@ -130,5 +136,61 @@ TEST(Config, MissingFileReport) {
     EXPECT_EQ(entries, asDirectory ? 3u : 2u);  // COLORS.CFG, BBS (and the directory)
   }
 }
+
+// Every descriptor below a lowered limit taken, for the life of the object.
+struct NoHandleLeft {
+  rlimit Saved{};
+  std::vector<int> Taken;
+  NoHandleLeft() {
+    getrlimit(RLIMIT_NOFILE, &Saved);
+    rlimit low = Saved;
+    if (low.rlim_cur > 256) low.rlim_cur = 256;
+    setrlimit(RLIMIT_NOFILE, &low);
+    for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) Taken.push_back(fd);
+  }
+  ~NoHandleLeft() {
+    for (int fd : Taken) close(fd);
+    setrlimit(RLIMIT_NOFILE, &Saved);
+  }
+};
+
+struct RefusalCase {
+  const char* Name;
+  void (*Prepare)();  // in the run directory
+  bool UseUpHandles;
+  int ExitCode;
+};
+
+// The existence tests that a run of the binary cannot show so directly: a
+// link that leads nowhere or round in a loop (3), and no handle left (4),
+// which the loader too would need.
+const RefusalCase RefusalCases[] = {
+    {"DanglingLink", [] { ASSERT_EQ(symlink("NOWHERE/GREET.CFG", "GREET.CFG"), 0); }, false, 3},
+    {"LinkToAMissingFile", [] { ASSERT_EQ(symlink("OLD.CFG", "GREET.CFG"), 0); }, false, 3},
+    {"LinkLoop", [] { ASSERT_EQ(symlink("GREET.CFG", "GREET.CFG"), 0); }, false, 3},
+    {"NoHandleLeft", [] { WriteFile("GREET.CFG", ConfigLines({"", "", "", "", "", "7"})); }, true,
+     4},
+};
+
+class SettingsFileRefused : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(SettingsFileRefused, ReportThenTheCodeOfTheRefusal) {
+  const RefusalCase& c = GetParam();
+  TempDir dir;
+  InDirectory in(dir.Path);
+  c.Prepare();
+  int code;
+  if (c.UseUpHandles) {
+    NoHandleLeft full;
+    code = RunStage(ReadConfiguration);
+  } else {
+    code = RunStage(ReadConfiguration);
+  }
+  EXPECT_EQ(code, c.ExitCode);
+  EXPECT_EQ(RowText(5), "GREET.CFG not found in current directory!");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileRefused, ::testing::ValuesIn(RefusalCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

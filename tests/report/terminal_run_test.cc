@@ -105,7 +105,7 @@ TEST(NarrowTerminal, WindowManagerRefusesTheStatusWindowAndReportsIt) {
   run.Dir.WriteColours();
   run.Start(40, 25);
   ASSERT_TRUE(run.WaitForPrompt()) << CapturePane(run.Session);
-  EXPECT_EQ(run.ExitCode(), "0");
+  EXPECT_EQ(run.ExitCode(), "1");  // the window manager's error number
   std::vector<std::string> pane = SplitLines(CapturePane(run.Session));
   ASSERT_EQ(pane.size(), 25u);
   EXPECT_EQ(pane[22], "VEVEDE unit run-time error 01");
