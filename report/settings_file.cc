@@ -1,10 +1,13 @@
 // What GREET.CFG and COLORS.CFG share: the existence test before the real
-// open, and reading one line with the rest of it.
+// open, the line ends (CR LF, CR or LF), and reading one line with the rest
+// of it.
 #include "platform/base/runtime.h"
 #include "report/report.h"
 
 int OpenSettingsFile(TextFile& f, const char* name) {
   AssignText(f, name);
+  // Written on DOS with CR LF, or edited on Linux with LF alone.
+  f.LineFeedEndsLine = true;
   ResetText(f);
   if (Runtime.FileResult == 0) CloseText(f);
   // Whatever refused the file (missing, a directory, no handle left) is the

@@ -21,7 +21,9 @@ const ColourCase ColourCases[] = {
     {"LongLineIsCut", ConfigLines({std::string(300, 'c'), "next"}),
      {std::string(255, 'c'), "next", "", "", "", "", ""}},
     {"LastLineWithoutLineEnd", "a\r\nb", {"a", "b", "", "", "", "", ""}},
-    {"LineFeedsOnly", "a\nb\nc\n", {"a\nb\nc\n", "", "", "", "", "", ""}},
+    // Edited on Linux: LF line ends, alone or mixed, read as CR LF.
+    {"LineFeedsOnly", "@0E@  \nb\nc\n", {"@0E@  ", "b", "c", "", "", "", ""}},
+    {"MixedLineEnds", "a\r\nb\nc\rd\r\n\ne\n\r\n", {"a", "b", "c", "d", "", "e", ""}},
     {"CtrlZEndsTheFile", "a\r\nb\x1A" "c\r\nd\r\n", {"a", "b", "", "", "", "", ""}},
 };
 

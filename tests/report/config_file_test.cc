@@ -51,17 +51,18 @@ const ConfigCase ConfigCases[] = {
      ConfigLines({"", "", "", "", "", "65536", "", "", ""}), "", "\\", "", 0, "", "", Blank73},
     {"ThirtyTwoThousandSevenHundredSixtyEightIsNegative",
      ConfigLines({"", "", "", "", "", "32768", "", "", ""}), "", "\\", "", -32768, "", "", Blank73},
-    // The number reader passes over blank lines: lines 7 to 9 come one line later.
-    {"EmptyLineSix", ConfigLines({"", "", "", "", "", "", "14 x", "2", "1", "title", "extra"}), "",
-     "\\", "", 14, "2", "1", Centred("title", 73)},
+    // A file that ends on line 6 before its line end gives 0.
+    {"LineSixBlanksToTheEnd", "1\r\n2\r\n3\r\n4\r\n5\r\n  \t", "2", "4\\", "5", 0, "", "",
+     Blank73},
     {"LongLineTwo", ConfigLines({"", std::string(300, 'x'), "", "bbs", "", "3", "", "", ""}),
      std::string(255, 'x'), "BBS\\", "", 3, "", "", Blank73},
     {"LongLineNine", ConfigLines({"", "", "", "", "", "3", "", "", "  " + std::string(80, 'n')}),
      "", "\\", "", 3, "", "", std::string(73, 'n')},
-    // Line feeds alone do not end a line: the first line takes 255 bytes of the file.
-    {"LineFeedsOnly", std::string("one\ntwo\nthree\nc:\\bbs\nx.bbs\n7\n1\n1\ntitle\n") +
-                          std::string(300, 'z') + "\n",
-     "", "\\", "", 0, "", "", Blank73},
+    // Edited on Linux: LF line ends, alone or mixed with CR LF and CR, read as CR LF.
+    {"LineFeedsOnly", "one\ntwo\nthree\nc:\\bbs\nx.bbs\n7\n1\n1\ntitle\nextra\n", "two",
+     "C:\\BBS\\", "X.BBS", 7, "1", "1", Centred("title", 73)},
+    {"MixedLineEnds", "one\r\ntwo\nthree\rc:\\bbs\r\nx.bbs\n7 days\r1\n1\r\ntitle", "two",
+     "C:\\BBS\\", "X.BBS", 7, "1", "1", Centred("title", 73)},
     {"CtrlZEndsTheFile", "sysop\r\ntitle\r\n\x1A" "board\r\nbbs\r\nx.bbs\r\n7\r\n1\r\n1\r\nt\r\n",
      "title", "\\", "", 0, "", "", Blank73},
 };
@@ -87,12 +88,15 @@ TEST_P(ConfigTable, Values) {
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigTable, ::testing::ValuesIn(ConfigCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Not a number, or no number on the line at all (the next line's is not
+// taken instead).
 TEST(Config, LineSixNotANumberIs106) {
-  for (const char* line : {"30days", "abc", "+", "$", "$80000000", "3000000000"}) {
+  for (const char* line : {"30days", "abc", "+", "$", "$80000000", "3000000000", "", "  \t",
+                           "\x01\x02"}) {
     SCOPED_TRACE(line);
     TempDir dir;
     InDirectory in(dir.Path);
-    WriteFile("GREET.CFG", ConfigLines({"", "", "", "", "", line, "", "", ""}));
+    WriteFile("GREET.CFG", ConfigLines({"", "", "", "", "", line, "14", "2", "1"}));
     EXPECT_EQ(RunStage(ReadConfiguration), 106);
   }
 }
