@@ -10,5 +10,9 @@ endforeach()
 get_filename_component(example_name "${example_source}" NAME)
 file(READ "${example_source}" example_text)
 string(REPLACE "/usr/local/bin/greet" "${example_bindir}/greet" example_text "${example_text}")
-file(WRITE "${example_stage}/${example_name}" "${example_text}")
-file(INSTALL DESTINATION "${example_destination}" TYPE FILE FILES "${example_stage}/${example_name}")
+# Staged apart for each destination, so that installs into different places
+# at the same time (cpack and a test, say) never take each other's copy.
+string(MD5 destination_key "$ENV{DESTDIR}${example_destination}")
+set(staged "${example_stage}/${destination_key}/${example_name}")
+file(WRITE "${staged}" "${example_text}")
+file(INSTALL DESTINATION "${example_destination}" TYPE FILE FILES "${staged}")
