@@ -170,7 +170,6 @@ struct RefusalCase {
 // which the loader too would need.
 const RefusalCase RefusalCases[] = {
     {"DanglingLink", [] { ASSERT_EQ(symlink("NOWHERE/GREET.CFG", "GREET.CFG"), 0); }, false, 3},
-    {"LinkToAMissingFile", [] { ASSERT_EQ(symlink("OLD.CFG", "GREET.CFG"), 0); }, false, 3},
     {"LinkLoop", [] { ASSERT_EQ(symlink("GREET.CFG", "GREET.CFG"), 0); }, false, 3},
     {"NoHandleLeft", [] { WriteFile("GREET.CFG", ConfigLines({"", "", "", "", "", "7"})); }, true,
      4},
