@@ -2,9 +2,9 @@
 // end-of-file byte is written. Reading takes a line up to CR, 0x1A or the
 // end of the file (a lone LF is an ordinary character, unless the file is
 // marked to take it as a line end too); 0x1A ends the file and is never
-// consumed. Operations set the sticky Runtime.FileResult on
-// failure and do nothing while it holds a failure; callers check it with
-// CheckFileResult (platform/base/runtime.h).
+// consumed. Operations set the sticky Runtime.FileResult on failure and do
+// nothing while it holds a failure; callers check it with CheckFileResult
+// (platform/base/runtime.h).
 #pragma once
 
 #include <cstdint>
@@ -61,10 +61,10 @@ void SkipLine(TextFile& f);
 
 // The number reader, for a number on the current line: skips bytes 0x00-0x20
 // up to the line end, collects at most 32 bytes above 0x20, and reads them
-// as a decimal or "$"-hex signed 32-bit number. A line end before any such
-// byte (an empty or blank line) sets FileResult to 106 and stays unread, as
-// does anything collected that is not such a number; the end of the file or
-// a 0x1A before any gives 0.
+// as a decimal or "$"-hex signed 32-bit number; anything else collected sets
+// FileResult to 106. So does a line end reached before any such byte (an
+// empty or blank line), which stays unread. The end of the file or a 0x1A
+// before any gives 0.
 std::int32_t ReadInteger(TextFile& f);
 
 void WriteText(TextFile& f, std::string_view s);
