@@ -1,10 +1,14 @@
 # make demo: build and run greet on the bundled example.
-# make check: build and run every test, normally and under ASan + UBSan.
+# make check: install what the tests need, then build and run every test,
+#   normally and under ASan + UBSan.
+# make install: install greet and its man page (PREFIX, DESTDIR).
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SANBUILD ?= build-san
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all build check check-normal check-sanitize demo bench bench-view clean
+.PHONY: all build setup check check-normal check-sanitize demo bench bench-view install clean
 
 all: build
 
@@ -12,13 +16,19 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The packages of tools/packages.txt that are missing; nothing when all are there.
+setup:
+	./tools/install_packages.sh
+
 check: check-normal check-sanitize
 
-check-normal: build
+check-normal: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
 
-check-sanitize:
-	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DGREET_SANITIZE=ON >/dev/null
+check-sanitize: setup
+	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DGREET_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
 	cmake --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(JOBS) --output-on-failure
@@ -33,6 +43,9 @@ bench: build
 # make bench-view: time greet-view on display files of 1 and 10 MB (see tools/view_bench.sh).
 bench-view: build
 	./tools/view_bench.sh $(BUILD)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)

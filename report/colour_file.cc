@@ -7,10 +7,11 @@
 static TextFile ColourText;
 
 // Takes the whole 80 x 25 screen, behind the window manager's back: its
-// current window stays the status window. Kept: the rectangle is fixed at
-// 80 x 25 whatever the screen's size (rows below the 25th stay as they
-// were), and the texts name the program's DOS file, GREET.EXE.
-[[noreturn]] static void ReportMissingColours() {
+// current window stays the status window, and ends with the code of the
+// failed existence test. Kept: the rectangle is fixed at 80 x 25 whatever
+// the screen's size (rows below the 25th stay as they were), and the texts
+// name the program's DOS file, GREET.EXE.
+[[noreturn]] static void ReportMissingColours(int refused) {
   SetTextBackground(0);
   SetConsoleWindow(1, 1, 80, 25);
   ClearConsoleWindow();
@@ -30,15 +31,14 @@ static TextFile ColourText;
   ConsoleLineEnd();
   FlushConsole();
   Pause(4000);
-  EndRun();
+  EndRunWith(refused);
 }
-
 
 void ReadColours() {
   // Kept: centred in 53 columns, not the 54 of the other progress lines, so
   // this line stands half a column left of the others, as it always has.
   ShowProgress(4, "Reading Colors", 53);
-  if (!OpenSettingsFile(ColourText, ColourFileName)) ReportMissingColours();
+  if (int refused = OpenSettingsFile(ColourText, ColourFileName)) ReportMissingColours(refused);
 
   // Each line as it stands: no trimming, no case change.
   ReadSettingsLine(ColourText, Colours.CallerColour);

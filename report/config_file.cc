@@ -8,7 +8,8 @@
 
 static TextFile ConfigText;
 
-[[noreturn]] static void ReportMissingConfiguration() {
+// Ends with the code of the failed existence test.
+[[noreturn]] static void ReportMissingConfiguration(int refused) {
   ClearConsoleWindow();
   MoveCursor(1, 5);
   SetTextColour(12);
@@ -22,7 +23,7 @@ static TextFile ConfigText;
   ConsoleLineEnd();
   FlushConsole();
   Pause(4000);
-  EndRun();
+  EndRunWith(refused);
 }
 
 static Text ReadConfigLine() {
@@ -43,7 +44,8 @@ static std::int16_t ReadConfigNumber() {
 
 void ReadConfiguration() {
   ShowProgress(3, "Reading Configuration", 54);
-  if (!OpenSettingsFile(ConfigText, ConfigFileName)) ReportMissingConfiguration();
+  if (int refused = OpenSettingsFile(ConfigText, ConfigFileName))
+    ReportMissingConfiguration(refused);
 
   ReadConfigLine();  // line 1: not used
   Config.HeaderTitle1 = TrimRight(ReadConfigLine());

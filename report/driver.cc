@@ -37,8 +37,10 @@ void RunDriver() {
   EndRun();
 }
 
-void EndRun() {
+void EndRun() { EndRunWith(0); }
+
+void EndRunWith(int exitCode) {
   SetTextBackground(0);
   SetTextColour(7);
-  Halt(0);
+  Halt(exitCode);
 }

@@ -7,15 +7,20 @@
 // The user lines are the arguments after FILE, or else the lines of standard
 // input. A user line is
 //
-//   caller|origin1|origin2|altorigin|altcaller|first-call
+//   caller|city|state|altorigin|handle|first-call
 //
-// caller, origin1 (city), origin2 (state), altorigin and altcaller are texts;
-// first-call is N (N days before today; negative for a day to come) or =D
-// (the day number D itself, days since 1 January 1900). Fields left off at
-// the end are empty; a missing first-call is today. In a field, \xNN is the
-// byte NN, \| a bar and \\ a backslash. A line "-" is an all-zero record;
-// empty lines and lines starting with '#' are skipped. Record 0 comes first:
-// greet never lists it.
+// caller, city, state, altorigin (the alternate origin) and handle are texts,
+// read as UTF-8 and stored in code page 437 (glibc's iconv, no
+// transliteration); first-call is N (N days before today; negative for a day
+// to come) or =D (the day number D itself, days since 1 January 1900).
+// Fields left off at the end are empty; a missing first-call is today. In a
+// field, \xNN is the byte NN as it stands, \| a bar and \\ a backslash. A
+// line "-" is an all-zero record; empty lines and lines starting with '#' are
+// skipped. Record 0 comes first: greet never lists it. A line that is not
+// valid UTF-8, or holds a character code page 437 has no byte for, is refused
+// with its number, and nothing is written.
+#include <iconv.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -38,15 +43,82 @@ struct FieldSpec {
 // In line order; the room keeps every text clear of the fields after it.
 const FieldSpec TextFields[] = {
     {"caller", CallerPrimaryOffset, AlternateOriginOffset - CallerPrimaryOffset - 1},
-    {"origin1", OriginFirstOffset, OriginFirstCapacity},
-    {"origin2", OriginSecondOffset, OriginSecondCapacity},
+    {"city", OriginFirstOffset, OriginFirstCapacity},
+    {"state", OriginSecondOffset, OriginSecondCapacity},
     {"altorigin", AlternateOriginOffset, 255},
-    {"altcaller", AlternateCallerOffset, FirstCallDayOffset - AlternateCallerOffset - 1},
+    {"handle", AlternateCallerOffset, FirstCallDayOffset - AlternateCallerOffset - 1},
 };
+
+const char Usage[] =
+    "Usage: make_users FILE [LINE...]\n"
+    "       make_users --help\n"
+    "Writes a sample user database for greet to FILE: one 733-byte record per\n"
+    "LINE, the arguments after FILE or else the lines of standard input.\n"
+    "\n"
+    "  LINE        caller|city|state|altorigin|handle|first-call\n"
+    "  first-call  N days before today (negative: a day to come), or =D for\n"
+    "              day number D (days since 1 January 1900); empty or left\n"
+    "              off: today\n"
+    "  -           alone on a line: an all-zero record\n"
+    "  #           at the start of a line: a comment (empty lines are skipped too)\n"
+    "\n"
+    "The texts are read as UTF-8 and stored in code page 437; \\xNN stores the\n"
+    "byte NN as it stands, \\| a bar and \\\\ a backslash. Record 0 comes first:\n"
+    "greet never lists it.\n";
 
 [[noreturn]] void Fail(int lineNumber, const std::string& message) {
   std::cerr << "make_users: line " << lineNumber << ": " << message << "\n";
   std::exit(2);
+}
+
+// One conversion of glibc's iconv over a whole text. Returns how many bytes
+// of the input were converted: all of them, or those before the first that
+// could not be (errno tells why).
+std::size_t Convert(const char* to, const std::string& text, std::string& out) {
+  iconv_t cd = iconv_open(to, "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    std::cerr << "make_users: iconv cannot convert UTF-8 to " << to << "\n";
+    std::exit(1);
+  }
+  std::string buffer(text.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  char* outPointer = buffer.data();
+  std::size_t outLeft = buffer.size();
+  int error = 0;
+  if (iconv(cd, &in, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1))
+    error = errno;
+  iconv_close(cd);
+  out.assign(buffer.data(), buffer.size() - outLeft);
+  errno = error;
+  return text.size() - inLeft;
+}
+
+// Refuses a line that is not valid UTF-8 (glibc's decoder: no overlong
+// forms, no surrogates, nothing past U+10FFFF, no sequence cut short).
+void CheckUtf8(const std::string& line, int lineNumber) {
+  std::string ignored;
+  if (Convert("UTF-32LE", line, ignored) != line.size())
+    Fail(lineNumber, "not valid UTF-8");
+}
+
+// UTF-8 text (already checked) in code page 437, character for character.
+std::string ToCp437(const std::string& text, int lineNumber) {
+  std::string cp437;
+  std::size_t done = Convert("CP437", text, cp437);
+  if (done == text.size()) return cp437;
+  // The character that has no byte: its UTF-8 bytes and its code point.
+  std::size_t length = 1;
+  while (done + length < text.size() && (text[done + length] & 0xC0) == 0x80) ++length;
+  std::string utf32;
+  Convert("UTF-32LE", text.substr(done, length), utf32);
+  unsigned codePoint = 0;
+  for (std::size_t i = utf32.size(); i-- > 0;)
+    codePoint = codePoint * 256 + static_cast<unsigned char>(utf32[i]);
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", codePoint);
+  Fail(lineNumber, "\"" + text.substr(done, length) + "\" (" + name +
+                       ") has no byte in code page 437");
 }
 
 int HexValue(char c) {
@@ -56,14 +128,23 @@ int HexValue(char c) {
   return -1;
 }
 
-// Splits at unescaped bars and resolves the escapes.
+// Splits at unescaped bars, converts the text between escapes to code page
+// 437 and resolves the escapes, \xNN to the byte NN unconverted. Bars and
+// backslashes are ASCII, which is never part of a longer UTF-8 character.
 std::vector<std::string> SplitFields(const std::string& line, int lineNumber) {
   std::vector<std::string> fields(1);
+  std::string text;  // UTF-8 since the last escape or bar
+  auto flush = [&] {
+    fields.back() += ToCp437(text, lineNumber);
+    text.clear();
+  };
   for (std::size_t i = 0; i < line.size(); ++i) {
     char c = line[i];
     if (c == '|') {
+      flush();
       fields.emplace_back();
     } else if (c == '\\') {
+      flush();
       if (i + 1 < line.size() && (line[i + 1] == '|' || line[i + 1] == '\\')) {
         fields.back() += line[++i];
       } else if (i + 3 < line.size() && line[i + 1] == 'x' && HexValue(line[i + 2]) >= 0 &&
@@ -74,9 +155,10 @@ std::vector<std::string> SplitFields(const std::string& line, int lineNumber) {
         Fail(lineNumber, "a backslash must start \\xNN, \\| or \\\\");
       }
     } else {
-      fields.back() += c;
+      text += c;
     }
   }
+  flush();
   return fields;
 }
 
@@ -125,11 +207,12 @@ UserRecord MakeRecord(const std::string& line, int lineNumber) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::cout << Usage << std::flush;
+    return std::cout ? 0 : 1;
+  }
   if (argc < 2) {
-    std::cerr << "usage: make_users FILE [LINE...]\n"
-                 "  LINE: caller|origin1|origin2|altorigin|altcaller|first-call\n"
-                 "  first-call: N days before today, or =D for day number D\n"
-                 "  without LINE arguments the lines are read from standard input\n";
+    std::cerr << Usage;
     return 2;
   }
   CalendarStartup();
@@ -149,6 +232,7 @@ int main(int argc, char** argv) {
   int lineNumber = 0;
   for (const std::string& line : lines) {
     ++lineNumber;
+    CheckUtf8(line, lineNumber);
     if (line.empty() || line[0] == '#') continue;
     records.push_back(MakeRecord(line, lineNumber));
   }

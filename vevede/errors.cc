@@ -7,7 +7,7 @@
 
 std::uint8_t LastError = ErrNone;
 ShortString<80> ErrorOperation;
-const std::uint16_t AbortExitCode = 0;
+std::uint16_t AbortExitCode = 0;
 bool ErrorAborted = false;
 
 namespace {
@@ -47,6 +47,7 @@ const char* const kMessages[25] = {
 void RaiseError(std::uint8_t code) {
   LastError = code;
   ErrorAborted = true;
+  AbortExitCode = code;
   Halt(AbortExitCode);
 }
 

@@ -76,10 +76,13 @@ enum : std::uint8_t {
 
 extern std::uint8_t LastError;
 extern ShortString<80> ErrorOperation;
-extern const std::uint16_t AbortExitCode;
+// The exit code of a program that an error ended: the error's number, so
+// that a scheduler sees the failure.
+extern std::uint16_t AbortExitCode;
 extern bool ErrorAborted;
 
-// Records the code and ends the program with AbortExitCode through the exit chain.
+// Records the code and ends the program with it as AbortExitCode, through
+// the exit chain.
 [[noreturn]] void RaiseError(std::uint8_t code);
 // The message of a code; "Undefined error" above 24.
 ShortString<80> ErrorMessage(std::uint8_t code);

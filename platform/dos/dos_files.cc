@@ -24,9 +24,10 @@ int OpenHost(const std::string& path, int flags, bool regularOnly, int& handle) 
   do {
     fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
-  // The path was resolved a moment ago, so a missing entry now means the
-  // directory went away under us (or the final file, for an open).
-  if (fd < 0) return DosErrorFromErrno(errno, (flags & O_CREAT) != 0);
+  // The path was resolved a moment ago, so its last name exists: a missing
+  // entry now means a symbolic link that leads nowhere (or a directory that
+  // went away under us), a path that is not found.
+  if (fd < 0) return DosErrorFromErrno(errno, true);
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
     close(fd);

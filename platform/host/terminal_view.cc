@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -35,6 +36,13 @@ void WriteAll(int fd, const char* bytes, std::size_t count) {
     bytes += written;
     count -= std::size_t(written);
   }
+}
+
+// A terminal that TERM calls dumb (or does not name) may not understand an
+// escape sequence: it gets the picture at the end, as a file does.
+bool TerminalCanDraw() {
+  const char* term = std::getenv("TERM");
+  return term && *term && std::strcmp(term, "dumb") != 0;
 }
 
 void AppendMove(std::string& out, int column, int row) {
@@ -150,7 +158,7 @@ void EndTerminal() {
 void StartTerminalViewOn(int fd) {
   Terminal.Fd = fd;
   Terminal.StandardOutputCarriedFile = false;
-  if (isatty(fd)) {
+  if (isatty(fd) && TerminalCanDraw()) {
     StartTerminal(fd);
   } else {
     Terminal.Kind = ViewKind::Dump;

@@ -1,7 +1,8 @@
 // The terminal view: what a person sees of the emulated screen. On a terminal
-// the cells that changed are drawn at once in their colours; off a terminal
-// nothing is drawn while the program runs and the screen picture is written
-// out as UTF-8 text when it ends.
+// the cells that changed are drawn at once in their colours; off a terminal,
+// or on one whose TERM is unset, empty or "dumb", nothing is drawn while the
+// program runs and the screen picture is written out as UTF-8 text when it
+// ends.
 #pragma once
 
 #include <termios.h>
@@ -34,7 +35,7 @@ struct TerminalView {
 
 extern TerminalView Terminal;
 
-// Chooses the view from file descriptor 1 and sets up the adapter for it
+// Chooses the view from file descriptor 1 and TERM and sets up the adapter for it
 // (a terminal: VGA, mode 3 or 1, the terminal's size; otherwise VGA mode 3,
 // 80 x 25), clears the terminal and turns its echo off where that is ours to
 // do. On a terminal the view is the adapter's change hook from now on.

@@ -60,6 +60,10 @@ int PeekByte(TextFile& f) {
 
 void TakeByte(TextFile& f) { ++f.BufferPos; }
 
+bool EndsLine(const TextFile& f, int b) {
+  return b == CarriageReturn || (b == LineFeed && f.LineFeedEndsLine);
+}
+
 // Writes out the bytes waiting in the buffer.
 void WriteBuffer(TextFile& f) {
   int count = f.BufferPos;
@@ -223,7 +227,7 @@ void ReadText(TextFile& f, char* chars, int capacity, std::uint8_t& length) {
   int n = 0;
   while (n < capacity) {
     int b = PeekByte(f);
-    if (b == NoByte || b == CarriageReturn || b == EndOfFileByte) break;
+    if (b == NoByte || EndsLine(f, b) || b == EndOfFileByte) break;
     chars[n++] = static_cast<char>(b);
     TakeByte(f);
   }
@@ -240,6 +244,7 @@ void SkipLine(TextFile& f) {
       if (PeekByte(f) == LineFeed) TakeByte(f);
       return;
     }
+    if (EndsLine(f, b)) return;
   }
 }
 
@@ -248,6 +253,12 @@ std::int32_t ReadInteger(TextFile& f) {
   for (;;) {
     int b = PeekByte(f);
     if (b == NoByte || b == EndOfFileByte || b > 0x20) break;
+    // The number must stand on this line: an empty line is no number, and
+    // the next line is not searched for one.
+    if (EndsLine(f, b)) {
+      SetFileResult(InvalidNumber);
+      return 0;
+    }
     TakeByte(f);
   }
   char text[32];

@@ -1,9 +1,10 @@
 // Text files: a 128-byte buffer each; lines end with CR LF when written; no
 // end-of-file byte is written. Reading takes a line up to CR, 0x1A or the
-// end of the file (a lone LF is an ordinary character); 0x1A ends the file
-// and is never consumed. Operations set the sticky Runtime.FileResult on
-// failure and do nothing while it holds a failure; callers check it with
-// CheckFileResult (platform/base/runtime.h).
+// end of the file (a lone LF is an ordinary character, unless the file is
+// marked to take it as a line end too); 0x1A ends the file and is never
+// consumed. Operations set the sticky Runtime.FileResult on failure and do
+// nothing while it holds a failure; callers check it with CheckFileResult
+// (platform/base/runtime.h).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,9 @@ struct TextFile {
   bool AtPhysicalEnd = false;
   bool ShowsAtOnce = false;  // standard output on a terminal: no write waits in the buffer
   bool ReplacesWhole = false;  // written to a temporary file that its close puts in place
+  // A lone LF ends a line as CR and CR LF do (set after AssignText, for
+  // files that may have been edited on Linux).
+  bool LineFeedEndsLine = false;
 };
 
 // Binds f to a name; an empty name is the standard input or output.
@@ -56,19 +60,22 @@ void FlushText(TextFile& f);
 // True at the physical end of the file, or when the next byte is 0x1A.
 bool EndOfText(TextFile& f);
 
-// Reads up to capacity bytes of the current line (stops before CR, 0x1A or
-// the end of the file); what is left of the line stays unread.
+// Reads up to capacity bytes of the current line (stops before its line
+// end, 0x1A or the end of the file); what is left of the line stays unread.
 void ReadText(TextFile& f, char* chars, int capacity, std::uint8_t& length);
 template <int N>
 void ReadText(TextFile& f, ShortString<N>& s) { ReadText(f, s.Chars, N, s.Length); }
 
-// Skips the rest of the line: through the next CR, and a LF right after it.
+// Skips the rest of the line: through the next CR, and a LF right after it
+// (or through a lone LF, where that ends a line).
 void SkipLine(TextFile& f);
 
-// The number reader: skips bytes 0x00-0x20 (a 0x1A or the end stops it),
-// collects at most 32 bytes above 0x20, and reads them as a decimal or
-// "$"-hex signed 32-bit number. Nothing collected gives 0; anything else
-// that is not such a number sets FileResult to 106.
+// The number reader, for a number on the current line: skips bytes 0x00-0x20
+// up to the line end, collects at most 32 bytes above 0x20, and reads them
+// as a decimal or "$"-hex signed 32-bit number; anything else collected sets
+// FileResult to 106. So does a line end reached before any such byte (an
+// empty or blank line), which stays unread. The end of the file or a 0x1A
+// before any gives 0.
 std::int32_t ReadInteger(TextFile& f);
 
 void WriteText(TextFile& f, std::string_view s);

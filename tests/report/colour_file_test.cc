@@ -24,7 +24,9 @@ const ColourCase ColourCases[] = {
     {"LongLineIsCut", ConfigLines({std::string(300, 'c'), "next"}),
      {std::string(255, 'c'), "next", "", "", "", "", ""}},
     {"LastLineWithoutLineEnd", "a\r\nb", {"a", "b", "", "", "", "", ""}},
-    {"LineFeedsOnly", "a\nb\nc\n", {"a\nb\nc\n", "", "", "", "", "", ""}},
+    // Edited on Linux: LF line ends, alone or mixed, read as CR LF.
+    {"LineFeedsOnly", "@0E@  \nb\nc\n", {"@0E@  ", "b", "c", "", "", "", ""}},
+    {"MixedLineEnds", "a\r\nb\nc\rd\r\n\ne\n\r\n", {"a", "b", "c", "d", "", "e", ""}},
     {"CtrlZEndsTheFile", "a\r\nb\x1A" "c\r\nd\r\n", {"a", "b", "", "", "", "", ""}},
 };
 
@@ -70,7 +72,7 @@ TEST(Colours, MissingFileReport) {
     dir.WriteUsers({"-", "Pat|C|S|||0"});
     WriteFile(dir / "NEWUSERS.BBS", "old display file");
     RunResult r = RunGreet(dir.Path);
-    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.ExitCode, asDirectory ? 5 : 2);
     // The screen was cleared: rows 1 to 3 blank, the report from row 4.
     EXPECT_EQ(r.Stdout.substr(0, 3 + 22), "\n\n\nCOLORS.CFG NOT FOUND!\n") << r.Stdout;
     EXPECT_NE(r.Stdout.find("\n\nPlease make sure that GREET.EXE & your COLORS.CFG are in\n"

@@ -2,10 +2,15 @@
 // and the missing-file report.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "greet_run.h"
 #include "report/report.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -49,17 +54,18 @@ const ConfigCase ConfigCases[] = {
      ConfigLines({"", "", "", "", "", "65536", "", "", ""}), "", "\\", "", 0, "", "", Blank73},
     {"ThirtyTwoThousandSevenHundredSixtyEightIsNegative",
      ConfigLines({"", "", "", "", "", "32768", "", "", ""}), "", "\\", "", -32768, "", "", Blank73},
-    // The number reader passes over blank lines: lines 7 to 9 come one line later.
-    {"EmptyLineSix", ConfigLines({"", "", "", "", "", "", "14 x", "2", "1", "title", "extra"}), "",
-     "\\", "", 14, "2", "1", Centred("title", 73)},
+    // A file that ends on line 6 before its line end gives 0.
+    {"LineSixBlanksToTheEnd", "1\r\n2\r\n3\r\n4\r\n5\r\n  \t", "2", "4\\", "5", 0, "", "",
+     Blank73},
     {"LongLineTwo", ConfigLines({"", std::string(300, 'x'), "", "bbs", "", "3", "", "", ""}),
      std::string(255, 'x'), "BBS\\", "", 3, "", "", Blank73},
     {"LongLineNine", ConfigLines({"", "", "", "", "", "3", "", "", "  " + std::string(80, 'n')}),
      "", "\\", "", 3, "", "", std::string(73, 'n')},
-    // Line feeds alone do not end a line: the first line takes 255 bytes of the file.
-    {"LineFeedsOnly", std::string("one\ntwo\nthree\nc:\\bbs\nx.bbs\n7\n1\n1\ntitle\n") +
-                          std::string(300, 'z') + "\n",
-     "", "\\", "", 0, "", "", Blank73},
+    // Edited on Linux: LF line ends, alone or mixed with CR LF and CR, read as CR LF.
+    {"LineFeedsOnly", "one\ntwo\nthree\nc:\\bbs\nx.bbs\n7\n1\n1\ntitle\nextra\n", "two",
+     "C:\\BBS\\", "X.BBS", 7, "1", "1", Centred("title", 73)},
+    {"MixedLineEnds", "one\r\ntwo\nthree\rc:\\bbs\r\nx.bbs\n7 days\r1\n1\r\ntitle", "two",
+     "C:\\BBS\\", "X.BBS", 7, "1", "1", Centred("title", 73)},
     {"CtrlZEndsTheFile", "sysop\r\ntitle\r\n\x1A" "board\r\nbbs\r\nx.bbs\r\n7\r\n1\r\n1\r\nt\r\n",
      "title", "\\", "", 0, "", "", Blank73},
 };
@@ -85,12 +91,15 @@ TEST_P(ConfigTable, Values) {
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigTable, ::testing::ValuesIn(ConfigCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Not a number, or no number on the line at all (the next line's is not
+// taken instead).
 TEST(Config, LineSixNotANumberIs106) {
-  for (const char* line : {"30days", "abc", "+", "$", "$80000000", "3000000000"}) {
+  for (const char* line : {"30days", "abc", "+", "$", "$80000000", "3000000000", "", "  \t",
+                           "\x01\x02"}) {
     SCOPED_TRACE(line);
     TempDir dir;
     InDirectory in(dir.Path);
-    WriteFile("GREET.CFG", ConfigLines({"", "", "", "", "", line, "", "", ""}));
+    WriteFile("GREET.CFG", ConfigLines({"", "", "", "", "", line, "14", "2", "1"}));
     EXPECT_EQ(RunStage(ReadConfiguration), 106);
   }
 }
@@ -110,7 +119,8 @@ TEST(Config, BadNumberTouchesNoOutput) {
   EXPECT_EQ(dir.Display(), "old display file");
 }
 
-// The report, a pause that a script can rely on, exit 0, and no file touched.
+// The report, a pause that a script can rely on, the code of the failed test
+// (2 missing, 5 a directory), and no file touched.
 TEST(Config, MissingFileReport) {
   for (bool asDirectory : {false, true}) {
     SCOPED_TRACE(asDirectory);
@@ -119,7 +129,7 @@ TEST(Config, MissingFileReport) {
     dir.WriteColours();
     dir.WriteUsers({"-", "Pat|C|S|||0"});
     RunResult r = RunGreet(dir.Path);
-    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.ExitCode, asDirectory ? 5 : 2);
     EXPECT_NE(r.Stdout.find("GREET.CFG not found in current directory!"), std::string::npos)
         << r.Stdout;
     EXPECT_NE(r.Stdout.find("Please run VOVERUDA.EXE to create the GREET.CFG file fir"),
@@ -133,5 +143,60 @@ TEST(Config, MissingFileReport) {
     EXPECT_EQ(entries, asDirectory ? 3u : 2u);  // COLORS.CFG, BBS (and the directory)
   }
 }
+
+// Every descriptor below a lowered limit taken, for the life of the object.
+struct NoHandleLeft {
+  rlimit Saved{};
+  std::vector<int> Taken;
+  NoHandleLeft() {
+    getrlimit(RLIMIT_NOFILE, &Saved);
+    rlimit low = Saved;
+    if (low.rlim_cur > 256) low.rlim_cur = 256;
+    setrlimit(RLIMIT_NOFILE, &low);
+    for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) Taken.push_back(fd);
+  }
+  ~NoHandleLeft() {
+    for (int fd : Taken) close(fd);
+    setrlimit(RLIMIT_NOFILE, &Saved);
+  }
+};
+
+struct RefusalCase {
+  const char* Name;
+  void (*Prepare)();  // in the run directory
+  bool UseUpHandles;
+  int ExitCode;
+};
+
+// The existence tests that a run of the binary cannot show so directly: a
+// link that leads nowhere or round in a loop (3), and no handle left (4),
+// which the loader too would need.
+const RefusalCase RefusalCases[] = {
+    {"DanglingLink", [] { ASSERT_EQ(symlink("NOWHERE/GREET.CFG", "GREET.CFG"), 0); }, false, 3},
+    {"LinkLoop", [] { ASSERT_EQ(symlink("GREET.CFG", "GREET.CFG"), 0); }, false, 3},
+    {"NoHandleLeft", [] { WriteFile("GREET.CFG", ConfigLines({"", "", "", "", "", "7"})); }, true,
+     4},
+};
+
+class SettingsFileRefused : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(SettingsFileRefused, ReportThenTheCodeOfTheRefusal) {
+  const RefusalCase& c = GetParam();
+  TempDir dir;
+  InDirectory in(dir.Path);
+  c.Prepare();
+  int code;
+  if (c.UseUpHandles) {
+    NoHandleLeft full;
+    code = RunStage(ReadConfiguration);
+  } else {
+    code = RunStage(ReadConfiguration);
+  }
+  EXPECT_EQ(code, c.ExitCode);
+  EXPECT_EQ(RowText(5), "GREET.CFG not found in current directory!");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileRefused, ::testing::ValuesIn(RefusalCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -125,6 +125,21 @@ TEST(DisplayFile, Titles) {
   }
 }
 
+// QMDATA.DAT is read back as a text file, where a lone LF is an ordinary
+// byte: a record holding one keeps it inside its line of the display file.
+TEST(DisplayFile, ALineFeedInARecordStaysInItsLine) {
+  RunDir dir;
+  dir.WriteConfig();
+  dir.WriteColours();
+  dir.WriteUsers({"-", "Pat\\x0ASample|Lake\\x0A|Ny|||0"});
+  ASSERT_EQ(RunGreet(dir.Path).ExitCode, 0);
+  std::string list = PlainListLine("Pat\nSample", "LAKE\n, NY", "03/10/24") + "\r\n" +
+                     ClosingLine(1, 7);
+  EXPECT_EQ(dir.List(), list);
+  EXPECT_EQ(dir.Display(), DisplayFileFor(Centred("New Callers", 73),
+                                          Centred("Welcome aboard", 73), list));
+}
+
 // An empty name writes the display file to standard output, and nothing else
 // goes there: no screen dump follows it.
 TEST(DisplayFile, EmptyNameWritesStandardOutput) {

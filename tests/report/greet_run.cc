@@ -7,8 +7,10 @@
 #include "platform/program/program.h"
 #include "tests/support/child_env.h"
 
-RunResult RunInDir(const std::string& dir, const std::vector<std::string>& args) {
+RunResult RunInDir(const std::string& dir, const std::vector<std::string>& args,
+                   bool unprivileged) {
   Command c;
+  c.Unprivileged = unprivileged;
   c.Args = {"faketime", FakeNow};
   c.Args.insert(c.Args.end(), args.begin(), args.end());
   c.Dir = dir;

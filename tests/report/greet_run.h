@@ -11,13 +11,16 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 // Today in every end-to-end run: 10 March 2024, day 45359.
 inline constexpr const char* FakeNow = "2024-03-10 12:00:00";
 inline constexpr int Today = 45359;
 
-// Runs a program in dir under faketime, with the environment the tests need.
-RunResult RunInDir(const std::string& dir, const std::vector<std::string>& args);
+// Runs a program in dir under faketime, with the environment the tests need;
+// as nobody when unprivileged and the tests run as root (unprivileged.h).
+RunResult RunInDir(const std::string& dir, const std::vector<std::string>& args,
+                   bool unprivileged = false);
 RunResult RunGreet(const std::string& dir);
 // Writes a user database with make_users (its own line syntax).
 void MakeUsers(const std::string& path, const std::vector<std::string>& lines);

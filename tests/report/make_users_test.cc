@@ -2,6 +2,8 @@
 // offsets and zero bytes elsewhere.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "greet_run.h"
 
 namespace {
@@ -50,6 +52,66 @@ TEST(MakeUsers, RefusesWhatDoesNotFit) {
     EXPECT_NE(r.Stderr.find("make_users: line 1: "), std::string::npos) << r.Stderr;
     EXPECT_FALSE(FileExists(dir / "U.DAT"));
   }
+}
+
+// Texts are UTF-8 and stored in code page 437, one byte a character (so a
+// field's room counts those bytes); \xNN stays the byte NN.
+TEST(MakeUsers, TextsAreStoredInCodePage437) {
+  TempDir dir;
+  std::string caller;
+  for (int i = 0; i < 25; ++i) caller += "\xC3\xBC";  // 25 times u with diaeresis
+  MakeUsers(dir / "U.DAT", {"-", "J\xC3\xBCrgen|K\xC3\xB6ln|\xE2\x96\x91|Stra\xC3\x9F" "e|Zo\\xE9\xC3\xA9|0",
+                            caller + "|||||"});
+  std::string db = ReadFile(dir / "U.DAT");
+  ASSERT_EQ(db.size(), 3u * 733);
+  auto field = [&](int record, int offset) {
+    return db.substr(record * 733 + offset, 1 + static_cast<unsigned char>(db[record * 733 + offset]));
+  };
+  EXPECT_EQ(field(1, 4), Field("J\x81rgen"));
+  EXPECT_EQ(field(1, 303), Field("K\x94ln"));
+  EXPECT_EQ(field(1, 334), Field("\xB0"));
+  EXPECT_EQ(field(1, 30), Field("Stra\xE1" "e"));
+  EXPECT_EQ(field(1, 398), Field("Zo\xE9\x82"));
+  EXPECT_EQ(field(2, 4), Field(std::string(25, '\x81')));
+}
+
+TEST(MakeUsers, RefusesTextThatIsNotUtf8OrHasNoCodePage437Byte) {
+  struct Case { std::string line, message; };
+  const Case cases[] = {
+      {"Caf\xE9|C", "not valid UTF-8"},                      // Latin-1, not UTF-8
+      {"n|\xC3", "not valid UTF-8"},                          // cut short
+      {"n|\xC0\xAF", "not valid UTF-8"},                      // an overlong form
+      {"n|\xED\xA0\x80", "not valid UTF-8"},                  // a surrogate
+      {"# caf\xE9", "not valid UTF-8"},                       // comments are UTF-8 too
+      {"n|5 \xE2\x82\xAC", "\"\xE2\x82\xAC\" (U+20AC) has no byte in code page 437"},
+      {"n||||\xF0\x9F\x98\x80", "(U+1F600) has no byte in code page 437"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    RunResult r = RunInDir(dir.Path, {MAKE_USERS_BINARY, "U.DAT", "-", c.line});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Stderr.rfind("make_users: line 2: ", 0), 0u) << r.Stderr;
+    EXPECT_NE(r.Stderr.find(c.message), std::string::npos) << r.Stderr;
+    EXPECT_FALSE(FileExists(dir / "U.DAT"));
+  }
+}
+
+// --help prints the usage on standard output and writes no file; no FILE at
+// all is a usage error.
+TEST(MakeUsers, HelpAndUsage) {
+  TempDir dir;
+  for (const char* option : {"--help", "-h"}) {
+    RunResult r = RunInDir(dir.Path, {MAKE_USERS_BINARY, option});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stdout.rfind("Usage: make_users FILE [LINE...]\n", 0), 0u) << r.Stdout;
+    EXPECT_NE(r.Stdout.find("caller|city|state|altorigin|handle|first-call"), std::string::npos);
+    EXPECT_EQ(r.Stderr, "");
+  }
+  RunResult bare = RunInDir(dir.Path, {MAKE_USERS_BINARY});
+  EXPECT_EQ(bare.ExitCode, 2);
+  EXPECT_EQ(bare.Stderr.rfind("Usage: make_users", 0), 0u);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path));
 }
 
 }  // namespace

@@ -73,3 +73,25 @@ std::string GreetCommandLine() {
   return "env TZ=UTC LC_ALL=C.UTF-8 ASAN_OPTIONS=" + ShellQuote(ChildAsanOptions()) + " faketime " +
          ShellQuote(FakeNow) + " " + ShellQuote(GREET_BINARY);
 }
+
+void PaneRun::Start(int columns, int rows) {
+  Rows = rows;
+  StartTmux(Session, columns, rows, Dir.Path,
+            GreetCommandLine() + "; echo $? > rc; exec env PS1='$ ' sh -i");
+}
+
+bool PaneRun::WaitForPrompt() {
+  for (int i = 0; i < 200; ++i) {
+    std::vector<std::string> lines = SplitLines(CapturePane(Session));
+    if (FileExists(Dir / "rc") && static_cast<int>(lines.size()) >= Rows &&
+        lines[Rows - 1].rfind("$", 0) == 0)
+      return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+std::string PaneRun::ExitCode() {
+  std::string rc = ReadFile(Dir / "rc");
+  return rc.substr(0, rc.find('\n'));
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "greet_run.h"
 #include "tests/support/pane_text.h"
 #include "tests/support/process.h"
 #include "tests/support/tmux_pane.h"
@@ -27,3 +28,15 @@ bool WaitUntilPausing(pid_t pid);
 
 // The shell command line that runs greet with the environment tests need.
 std::string GreetCommandLine();
+
+// greet in a tmux pane of its own: it runs in Dir, keeps its exit code in
+// the file rc there, then a shell starts whose prompt is "$ ".
+struct PaneRun {
+  RunDir Dir;
+  TmuxSession Session;
+  int Rows = 0;
+  void Start(int columns, int rows);
+  // Waits (bounded) for the exit code and the prompt on the last row.
+  bool WaitForPrompt();
+  std::string ExitCode();
+};

@@ -55,7 +55,7 @@ TEST(StatusWindowScreen, MissingConfigurationIsReportedInsideTheClearedWindow) {
   RunDir dir;
   dir.WriteColours();
   RunResult r = RunGreet(dir.Path);
-  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.ExitCode, 2);
   // The window's rectangle is cleared, border and titles included; the second
   // message wraps at the window's 56th column.
   const std::string margin(10, ' ');
@@ -69,7 +69,7 @@ TEST(StatusWindowScreen, MissingColoursIsReportedOnTheClearedScreen) {
   RunDir dir;
   dir.WriteConfig();
   RunResult r = RunGreet(dir.Path);
-  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.ExitCode, 2);
   EXPECT_EQ(r.Stdout,
             "\n\n\nCOLORS.CFG NOT FOUND!\n\n"
             "Please make sure that GREET.EXE & your COLORS.CFG are in\n"

@@ -2,41 +2,10 @@
 // shell, and the test reads the pane as a person would see it.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "greet_run.h"
 #include "screen_support.h"
 
 namespace {
-
-// Runs greet in the pane, keeps its exit code in the file rc, then starts a
-// shell whose prompt is "$ ".
-struct PaneRun {
-  RunDir Dir;
-  TmuxSession Session;
-  int Rows = 0;
-  void Start(int columns, int rows) {
-    Rows = rows;
-    StartTmux(Session, columns, rows, Dir.Path,
-              GreetCommandLine() + "; echo $? > rc; exec env PS1='$ ' sh -i");
-  }
-  // Waits for the exit code and the prompt on the last row.
-  bool WaitForPrompt() {
-    for (int i = 0; i < 200; ++i) {
-      std::vector<std::string> lines = SplitLines(CapturePane(Session));
-      if (FileExists(Dir / "rc") && static_cast<int>(lines.size()) >= Rows &&
-          lines[Rows - 1].rfind("$", 0) == 0)
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  std::string ExitCode() {
-    std::string rc = ReadFile(Dir / "rc");
-    return rc.substr(0, rc.find('\n'));
-  }
-};
 
 struct Size {
   int Columns, Rows;
@@ -108,7 +77,7 @@ TEST(NarrowTerminal, WindowManagerRefusesTheStatusWindowAndReportsIt) {
   run.Dir.WriteColours();
   run.Start(40, 25);
   ASSERT_TRUE(run.WaitForPrompt()) << CapturePane(run.Session);
-  EXPECT_EQ(run.ExitCode(), "0");
+  EXPECT_EQ(run.ExitCode(), "1");  // the window manager's error number
   std::vector<std::string> pane = SplitLines(CapturePane(run.Session));
   ASSERT_EQ(pane.size(), 25u);
   EXPECT_EQ(pane[22], "VEVEDE unit run-time error 01");

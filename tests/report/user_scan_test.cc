@@ -309,15 +309,12 @@ TEST(Scan, ReadOnlyDatabase) {
   dir.WriteColours();
   dir.WriteUsers({"-", "Pat|C|S|||0"});
   ASSERT_EQ(chmod(dir.UsersPath().c_str(), 0444), 0);
-  std::vector<std::string> args = {GREET_BINARY};
-  if (geteuid() == 0) {
-    // Root may write any file: run as nobody, in a directory nobody may write.
-    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "root, and no setpriv";
-    ASSERT_EQ(chmod(dir.Path.c_str(), 0777), 0);
-    args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", GREET_BINARY};
-  }
+  // Root may write any file: greet runs as nobody, in a directory open to it.
+  std::string why = WhyNoUnprivilegedChild();
+  if (!why.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(chmod(dir.Path.c_str(), 0777), 0);
   std::string before = ReadFile(dir.UsersPath());
-  RunResult r = RunInDir(dir.Path, args);
+  RunResult r = RunInDir(dir.Path, {GREET_BINARY}, true);
   ASSERT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
   EXPECT_EQ(dir.List(), Line("Pat", "C, S", "03/10/24") + "\r\n" + ClosingLine(1, 7));
   EXPECT_EQ(ReadFile(dir.UsersPath()), before);

@@ -7,11 +7,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/unprivileged.h"
 
 extern char** environ;
 
@@ -22,6 +25,26 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   for (std::string& s : strings) pointers.push_back(s.data());
   pointers.push_back(nullptr);
   return pointers;
+}
+
+// The file that runs for a program name: as given when it holds a slash,
+// else the first executable of that name in PATH.
+std::string FindProgram(const std::string& name) {
+  if (name.find('/') != std::string::npos) {
+    if (access(name.c_str(), X_OK) == 0) return name;
+  } else if (const char* path = getenv("PATH")) {
+    std::string_view dirs = path;
+    while (true) {
+      std::size_t colon = dirs.find(':');
+      std::string dir(dirs.substr(0, colon));
+      std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+      if (colon == std::string_view::npos) break;
+      dirs.remove_prefix(colon + 1);
+    }
+  }
+  throw std::runtime_error("this test needs " + name +
+                           ", which is not installed (make check installs it)");
 }
 
 int Wait(pid_t pid) {
@@ -51,18 +74,22 @@ void StartProcess(ChildProcess& p, const Command& command) {
   const char* dir = command.Dir.empty() ? nullptr : command.Dir.c_str();
   bool keepStderr = command.KeepStderr;
   int inputFd = command.InputFd;
+  bool unprivileged = command.Unprivileged;
+  int givenOut = command.StdoutFd;
+  std::string program = FindProgram(args[0]);
 
   p.Pid = fork();
   if (p.Pid < 0) throw std::runtime_error("fork failed");
   if (p.Pid == 0) {
     int in = inputFd >= 0 ? inputFd : open("/dev/null", O_RDONLY);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = givenOut >= 0 ? givenOut : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = keepStderr ? 2 : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || (dir && chdir(dir) != 0)) _exit(126);
+    if (unprivileged && !BecomeUnprivileged()) _exit(125);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execvpe(argv[0], argv.data(), envp.empty() ? environ : envp.data());
+    execve(program.c_str(), argv.data(), envp.empty() ? environ : envp.data());
     _exit(127);
   }
 }
@@ -74,7 +101,7 @@ RunResult FinishProcess(ChildProcess& p) {
   p.Pid = -1;
   if (r.Status != -1)
     r.ExitCode = WIFEXITED(r.Status) ? WEXITSTATUS(r.Status) : 128 + WTERMSIG(r.Status);
-  r.Stdout = ReadFile(p.Output / "stdout");
+  if (FileExists(p.Output / "stdout")) r.Stdout = ReadFile(p.Output / "stdout");
   if (FileExists(p.Output / "stderr")) r.Stderr = ReadFile(p.Output / "stderr");
   return r;
 }

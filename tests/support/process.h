@@ -16,6 +16,8 @@ struct Command {
   std::vector<std::string> Env;   // its whole environment; empty for the test's own
   bool KeepStderr = false;        // standard error stays the test's own (sanitizer reports)
   int InputFd = -1;               // standard input from this descriptor instead of /dev/null
+  bool Unprivileged = false;      // run as nobody when the test runs as root (unprivileged.h)
+  int StdoutFd = -1;              // a descriptor for standard output instead of a file
 };
 
 struct RunResult {
@@ -36,8 +38,8 @@ struct ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 };
 
-// Throws when the program cannot be started at all; an exec that fails ends
-// the child with 127.
+// Throws when the program cannot be started at all, naming a program that
+// is not installed; an exec that fails ends the child with 127.
 void StartProcess(ChildProcess& p, const Command& command);
 // Waits for the end, then reads its output.
 RunResult FinishProcess(ChildProcess& p);

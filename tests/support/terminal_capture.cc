@@ -11,6 +11,10 @@ void TerminalCapture::SetUp() {
   const char* old = getenv("LC_ALL");
   savedLocale_ = old ? old : "";
   hadLocale_ = old != nullptr;
+  const char* term = getenv("TERM");
+  savedTerm_ = term ? term : "";
+  hadTerm_ = term != nullptr;
+  setenv("TERM", "xterm", 1);
   ASSERT_TRUE(OpenPseudoTerminal(terminal_));
   termios raw{};
   tcgetattr(terminal_.Slave, &raw);
@@ -35,6 +39,10 @@ void TerminalCapture::TearDown() {
     setenv("LC_ALL", savedLocale_.c_str(), 1);
   else
     unsetenv("LC_ALL");
+  if (hadTerm_)
+    setenv("TERM", savedTerm_.c_str(), 1);
+  else
+    unsetenv("TERM");
   close(terminal_.Slave);  // the reader sees the end
   terminal_.Slave = -1;
   if (reader_.joinable()) reader_.join();

@@ -1,6 +1,7 @@
 // A fixture for tests of what is sent to a terminal: a raw pseudo-terminal
 // whose slave end stands for the terminal, drained by a reader thread, with
-// the locale (LC_ALL) put back at the end.
+// TERM set to a terminal that draws, and TERM and the locale (LC_ALL) put
+// back at the end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,6 +29,6 @@ class TerminalCapture : public testing::Test {
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::string received_;
-  std::string savedLocale_;
-  bool hadLocale_ = false;
+  std::string savedLocale_, savedTerm_;
+  bool hadLocale_ = false, hadTerm_ = false;
 };

@@ -17,12 +17,6 @@ std::string ConfigPath(const TmuxSession& s) { return s.Dir / "tmux.conf"; }
 
 TmuxSession::~TmuxSession() { StopTmux(*this); }
 
-bool HaveTmux() {
-  Command version;
-  version.Args = {"tmux", "-V"};
-  return RunProcess(version).Stdout.rfind("tmux", 0) == 0;
-}
-
 void StartTmux(TmuxSession& s, int columns, int rows, const std::string& dir,
                const std::string& command) {
   s.Socket = s.Dir / "socket";

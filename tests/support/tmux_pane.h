@@ -18,7 +18,6 @@ struct TmuxSession {
   TmuxSession& operator=(const TmuxSession&) = delete;
 };
 
-bool HaveTmux();
 // Starts the server with one pane running `command` (a shell command line)
 // in dir, or in the test's own directory when dir is empty.
 void StartTmux(TmuxSession& s, int columns, int rows, const std::string& dir,

@@ -26,17 +26,18 @@ using ErrorReport = WindowTest;
 struct ReportCase {
   const char* name;
   std::function<void()> body;
+  int exitCode;
   std::string codeLine;
   std::string messageLine;
 };
 
 // The report goes below whatever the program left: two lines above the
-// last row, in attribute 7, and the program ends with exit code 0.
-TEST_F(ErrorReport, TwoLinesInAttribute7AndExitCode0) {
+// last row, in attribute 7, and the program ends with the error's number.
+TEST_F(ErrorReport, TwoLinesInAttribute7AndTheErrorNumberAsExitCode) {
   const ReportCase cases[] = {
-      {"undefined window", [] { OpenWindow(7); }, "VEVEDE unit run-time error 0A",
+      {"undefined window", [] { OpenWindow(7); }, 10, "VEVEDE unit run-time error 0A",
        "Undefined window in OpenWindow"},
-      {"window zero", [] { DefineWindow(0, MakeDef(1, 1, 5, 5)); },
+      {"window zero", [] { DefineWindow(0, MakeDef(1, 1, 5, 5)); }, 8,
        "VEVEDE unit run-time error 08", "Illegal window zero operation in DefineWindow"},
       {"from inside a window",
        [] {
@@ -45,7 +46,7 @@ TEST_F(ErrorReport, TwoLinesInAttribute7AndExitCode0) {
          ConsoleWrite("text in the window");
          DefineWindow(1, MakeDef(1, 1, 2, 2));
        },
-       "VEVEDE unit run-time error 09", "Window already defined in DefineWindow"},
+       9, "VEVEDE unit run-time error 09", "Window already defined in DefineWindow"},
       {"previous window gone",
        [] {
          DefineWindow(1, MakeDef(1, 1, 10, 10, 0, 0x4E));
@@ -55,13 +56,13 @@ TEST_F(ErrorReport, TwoLinesInAttribute7AndExitCode0) {
          CloseWindow(1);
          CloseWindow(2);
        },
-       "VEVEDE unit run-time error 0B", "Cannot return to previous window in CloseWindow"},
+       11, "VEVEDE unit run-time error 0B", "Cannot return to previous window in CloseWindow"},
   };
   for (const ReportCase& c : cases) {
     SCOPED_TRACE(c.name);
     Start();
     int code = RunAsProgram(c.body);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, c.exitCode);
     EXPECT_TRUE(ErrorAborted);
     EXPECT_EQ(RowText(23), c.codeLine);
     EXPECT_EQ(RowText(24), c.messageLine);
@@ -83,8 +84,8 @@ TEST_F(ErrorReport, RaiseEndsAtOnce) {
     RaiseError(ErrWindowNotOpen);
     after = true;
   });
-  EXPECT_EQ(code, AbortExitCode);
-  EXPECT_EQ(AbortExitCode, 0);
+  EXPECT_EQ(code, ErrWindowNotOpen);
+  EXPECT_EQ(AbortExitCode, ErrWindowNotOpen);
   EXPECT_FALSE(after);
   EXPECT_EQ(LastError, ErrWindowNotOpen);
   EXPECT_EQ(RowText(24), "Window not open in initialization code");

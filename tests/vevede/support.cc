@@ -59,6 +59,7 @@ void WindowTest::Start(AdapterKind kind, bool colour, std::uint8_t mode, std::ui
   ResetAdapter(kind, colour, mode, columns, rows);
   ConsoleStartup();
   ErrorAborted = false;
+  AbortExitCode = 0;
   LastError = 0;
   ErrorOperation = "";
   StartWindowManager();

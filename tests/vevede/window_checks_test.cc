@@ -72,7 +72,7 @@ TEST_F(WindowChecks, EachRefusalRaisesItsCodeInOrder) {
       seenCode = LastError;
       seenOperation = ErrorOperation.Str();
     });
-    EXPECT_EQ(exit, 0);
+    EXPECT_EQ(exit, c.code);  // the error number is the exit code
     EXPECT_TRUE(ErrorAborted);
     EXPECT_EQ(seenCode, c.code);
     EXPECT_EQ(seenOperation, c.operation);

@@ -12,6 +12,7 @@
 #include "platform/dos/dos_files.h"
 #include "tests/support/current_dir.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -84,12 +85,20 @@ TEST_F(DosFailureTest, AccessBitsOfTheOpenMode) {
   }
 }
 
+// By an unprivileged user, whom the file's permissions bind (root may write
+// any file): the name is found, the file may be read, not truncated.
 TEST_F(DosFailureTest, ARefusedCreateIsAccessDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  std::string why = WhyNoUnprivilegedChild();
+  if (!why.empty()) GTEST_SKIP() << why;
   WriteFile("ReadOnly.txt", "keep");
-  chmod("ReadOnly.txt", 0444);
-  int handle = -1;
-  EXPECT_EQ(DosCreate("READONLY.TXT", handle), DosAccessDenied);
+  ASSERT_EQ(chmod("ReadOnly.txt", 0444), 0);
+  ASSERT_EQ(chmod(".", 0755), 0);
+  int code = RunUnprivileged([] {
+    if (access("ReadOnly.txt", R_OK) != 0) return 99;  // not even readable: a wrong set-up
+    int handle = -1;
+    return DosCreate("READONLY.TXT", handle);
+  });
+  EXPECT_EQ(code, DosAccessDenied);
   EXPECT_EQ(ReadFile("ReadOnly.txt"), "keep");
 }
 

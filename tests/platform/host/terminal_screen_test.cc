@@ -51,7 +51,6 @@ void ExpectProbeCells(const std::vector<std::string>& rows) {
 }  // namespace
 
 TEST(TerminalScreen, CellsInPlaceAndColourAndTheTerminalPutBack) {
-  if (!HaveTmux()) GTEST_SKIP() << "no tmux";
   TmuxProbe probe("show");
   ASSERT_TRUE(probe.WaitFor("rc=")) << probe.Screen();
   std::vector<std::string> rows = SplitLines(probe.Screen());
@@ -71,7 +70,6 @@ TEST(TerminalScreen, CellsInPlaceAndColourAndTheTerminalPutBack) {
 }
 
 TEST(TerminalScreen, CtrlCEndsWith255AndPutsTheTerminalBack) {
-  if (!HaveTmux()) GTEST_SKIP() << "no tmux";
   TmuxProbe probe("wait");
   ASSERT_GT(probe.WaitForPid(), 0);
   ASSERT_TRUE(probe.WaitFor("Hello"));
@@ -88,7 +86,6 @@ TEST(TerminalScreen, CtrlCEndsWith255AndPutsTheTerminalBack) {
 }
 
 TEST(TerminalScreen, SigtermEndsWith143AndPutsTheTerminalBack) {
-  if (!HaveTmux()) GTEST_SKIP() << "no tmux";
   TmuxProbe probe("wait");
   int pid = probe.WaitForPid();
   ASSERT_GT(pid, 0);

@@ -154,3 +154,22 @@ TEST_F(TerminalViewTest, EndDrawsWhatWasNotYetShown) {
   EndTerminalView();
   EXPECT_EQ(Sent(), "\x1b[1;3H\x1b[0;93;44mW\x1b[25;1H\x1b[0m\x1b[?25h\x1b[?7h");
 }
+
+// A terminal that TERM does not name, or calls dumb, is drawn on as a file
+// is: no escape sequence while the program runs, the picture at its end.
+TEST_F(TerminalViewTest, ATerminalThatCannotDrawGetsThePictureAtTheEnd) {
+  for (const char* term : {static_cast<const char*>(nullptr), "", "dumb"}) {
+    SCOPED_TRACE(term ? "TERM=" + std::string(term) : "TERM unset");
+    if (term)
+      setenv("TERM", term, 1);
+    else
+      unsetenv("TERM");
+    Start(80, 25);
+    EXPECT_EQ(Terminal.Kind, ViewKind::Dump);
+    PutText(2, 1, "Hello");
+    RefreshTerminalView();
+    EXPECT_EQ(Sent(), "");
+    EndTerminalView();
+    EXPECT_EQ(Sent(), "\n  Hello\n");
+  }
+}

@@ -1,11 +1,13 @@
-// The number reader of text files: blanks skipped, at most 32 bytes
-// collected, decimal or "$" hexadecimal in the signed 32-bit range.
+// The number reader of text files: blanks skipped up to the line end, at
+// most 32 bytes collected, decimal or "$" hexadecimal in the signed 32-bit
+// range.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
 
+#include "platform/base/error_codes.h"
 #include "platform/base/runtime.h"
 #include "platform/io/text_file.h"
 #include "tests/support/current_dir.h"
@@ -18,9 +20,10 @@ class NumberReaderTest : public testing::Test {
   void TearDown() override {
     if (f_.Mode != TextMode::Closed) close(f_.Handle);
   }
-  void Open(const std::string& bytes) {
+  void Open(const std::string& bytes, bool lineFeedEndsLine = false) {
     WriteFile("NUM.TXT", bytes);
     AssignText(f_, "NUM.TXT");
+    f_.LineFeedEndsLine = lineFeedEndsLine;
     ResetText(f_);
     ASSERT_EQ(Runtime.FileResult, 0);
   }
@@ -29,7 +32,7 @@ class NumberReaderTest : public testing::Test {
 };
 
 TEST_F(NumberReaderTest, Values) {
-  struct Case { std::string bytes; std::int32_t value; int code; };
+  struct Case { std::string bytes; std::int32_t value; int code; bool lineFeedEndsLine = false; };
   const Case cases[] = {
       {"30", 30, 0},
       {"30 and some text", 30, 0},
@@ -43,9 +46,15 @@ TEST_F(NumberReaderTest, Values) {
       {"70000", 70000, 0},  // the caller takes what bits it needs
       {"65536", 65536, 0},
       {"007", 7, 0},
-      {"", 0, 0},                              // nothing collected
-      {"   \r\n\t\r\n", 0, 0},
-      {"\r\n\r\n  \t42\r\n", 42, 0},            // blank lines are passed over
+      {"", 0, 0},                              // nothing collected: the end of the file
+      {"  \t", 0, 0},
+      {"\r\n42\r\n", 0, 106},                  // an empty line is no number,
+      {"   \t\x01\r\n42\r\n", 0, 106},          // nor a blank one
+      {"\r", 0, 106},
+      {"\n42", 42, 0},                          // a lone LF is a blank,
+      {"\n42", 0, 106, true},                   // unless it ends a line
+      {" \t\n42", 0, 106, true},
+      {"42\n", 42, 0, true},
       {std::string("\0\x01 9", 4), 9, 0},       // control bytes are blanks too
       {"\x1A" "5", 0, 0},                      // 0x1A stops the skipping
       {"  \x1A" "5", 0, 0},
@@ -75,7 +84,7 @@ TEST_F(NumberReaderTest, Values) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
     Runtime.FileResult = 0;
-    Open(c.bytes);
+    Open(c.bytes, c.lineFeedEndsLine);
     EXPECT_EQ(ReadInteger(f_), c.value);
     EXPECT_EQ(Runtime.FileResult, c.code);
     Runtime.FileResult = 0;
@@ -95,13 +104,16 @@ TEST_F(NumberReaderTest, TheByteAfterTheNumberStaysUnread) {
   EXPECT_EQ(Runtime.FileResult, 0);
 }
 
-TEST_F(NumberReaderTest, AnEmptyLineTakesTheNumberFromTheNextLine) {
-  Open("\r\n2\r\n1\r\n");
-  EXPECT_EQ(ReadInteger(f_), 2);
+// The next line's number is never taken for an empty line's.
+TEST_F(NumberReaderTest, AnEmptyLineLeavesItsLineEndAndTheNextLineUnread) {
+  Open("  \r\n2\r\n");
+  EXPECT_EQ(ReadInteger(f_), 0);
+  EXPECT_EQ(Runtime.FileResult, InvalidNumber);
+  Runtime.FileResult = 0;
   SkipLine(f_);
   ShortString<255> next;
   ReadText(f_, next);
-  EXPECT_EQ(next.Str(), "1");
+  EXPECT_EQ(next.Str(), "2");
 }
 
 TEST_F(NumberReaderTest, AtMost32BytesAreCollected) {

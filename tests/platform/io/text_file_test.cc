@@ -26,10 +26,11 @@ class TextFileTest : public testing::Test {
 
   // Reads a file the way the display file's copy loop does: while not at the
   // end, one line (at most 255 bytes) and the rest of it skipped.
-  std::vector<std::string> ReadLines(const std::string& bytes) {
+  std::vector<std::string> ReadLines(const std::string& bytes, bool lineFeedEndsLine = false) {
     WriteFile("IN.TXT", bytes);
     TextFile f;
     AssignText(f, "IN.TXT");
+    f.LineFeedEndsLine = lineFeedEndsLine;
     ResetText(f);
     std::vector<std::string> lines;
     while (!EndOfText(f) && lines.size() < 100) {
@@ -47,24 +48,33 @@ class TextFileTest : public testing::Test {
 
 using LineList = std::vector<std::string>;
 
+// The lines of a file: a lone LF is an ordinary byte, or (for the settings
+// files) a line end of its own.
 TEST_F(TextFileTest, LineEnds) {
-  struct Case { std::string bytes; LineList lines; };
+  struct Case { std::string bytes; LineList lines, linesWhereLineFeedEnds; };
   const Case cases[] = {
-      {"", {}},
-      {"ab\r\ncd\r\n", {"ab", "cd"}},
-      {"ab\rcd", {"ab", "cd"}},                       // CR alone ends a line
-      {"ab\ncd\r\n", {"ab\ncd"}},                     // a lone LF is an ordinary byte
-      {"ab\n\r\n", {"ab\n"}},
-      {"ab\r\n\r\ncd", {"ab", "", "cd"}},
-      {"ab\r\r\ncd", {"ab", "", "cd"}},
-      {"ab\r\n\ncd\r\n", {"ab", "\ncd"}},             // only one LF belongs to the CR
-      {"last line", {"last line"}},
-      {"ab\x1A" "cd\r\nef\r\n", {"ab"}},              // 0x1A ends the file
-      {"ab\r\n\x1A", {"ab"}},
-      {"\x1A" "ab", {}},
-      {"a\tb \x01\xFF\r\n", {"a\tb \x01\xFF"}},
+      {"", {}, {}},
+      {"ab\r\ncd\r\n", {"ab", "cd"}, {"ab", "cd"}},
+      {"ab\rcd", {"ab", "cd"}, {"ab", "cd"}},                      // CR alone ends a line
+      {"ab\ncd\r\n", {"ab\ncd"}, {"ab", "cd"}},
+      {"ab\ncd\n", {"ab\ncd\n"}, {"ab", "cd"}},
+      {"ab\n\r\n", {"ab\n"}, {"ab", ""}},
+      {"ab\n\rcd", {"ab\n", "cd"}, {"ab", "", "cd"}},              // LF CR is two line ends
+      {"ab\r\n\r\ncd", {"ab", "", "cd"}, {"ab", "", "cd"}},
+      {"ab\r\r\ncd", {"ab", "", "cd"}, {"ab", "", "cd"}},
+      {"ab\r\n\ncd\r\n", {"ab", "\ncd"}, {"ab", "", "cd"}},        // only one LF belongs to the CR
+      {"last line", {"last line"}, {"last line"}},
+      {"ab\x1A" "cd\r\nef\r\n", {"ab"}, {"ab"}},                 // 0x1A ends the file
+      {"ab\n\x1A" "cd\n", {"ab\n"}, {"ab"}},
+      {"ab\r\n\x1A", {"ab"}, {"ab"}},
+      {"\x1A" "ab", {}, {}},
+      {"a\tb \x01\xFF\r\n", {"a\tb \x01\xFF"}, {"a\tb \x01\xFF"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReadLines(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadLines(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(ReadLines(c.bytes, true), c.linesWhereLineFeedEnds)
+        << testing::PrintToString(c.bytes) << " where a lone LF ends a line";
+  }
 }
 
 TEST_F(TextFileTest, ALongLineKeepsItsFirst255Bytes) {

@@ -1,0 +1,216 @@
+// What greet does with bad input and unusual command lines, through the real
+// binary in a complete run directory: its exit code, the files it leaves
+// (as they were, or the ones a good run writes), and what it shows on a
+// pipe, in a tmux pane of a given size, or on a pseudo-terminal.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "greet_run.h"
+#include "screen_support.h"
+#include "tests/support/child_env.h"
+#include "tests/support/terminal_capture.h"
+
+namespace {
+
+enum class Where { Pipe, Pane, Pty };
+enum class Files { AsTheyWere, Written };
+
+struct BadInputCase {
+  const char* Name;
+  void (*Change)(RunDir&);  // made to the complete run directory
+  std::vector<std::string> Args;
+  Where On;
+  int Columns, Rows;   // of the pane
+  const char* Term;    // TERM on the pseudo-terminal
+  bool Unprivileged;   // run as nobody when the tests run as root
+  int ExitCode;
+  Files Leaves;
+  std::string Shows;   // a text the screen holds
+  bool ShowsOnly;      // ... and nothing else
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.Name; }
+
+const std::string OldList = "the list of an earlier run\r\n";
+const std::string OldDisplay = "the display file of an earlier run\r\n";
+
+const std::string GoodList =
+    "  Pat Sample            From LAKEVIEW, NY          First Called on 03/10/24    \r\n"
+    "\r\n" +
+    ClosingLine(1, 7);
+
+const std::string GoodScreen = StatusWindowDump(
+    {ProgressLine("Reading Configuration"), ProgressLine("Reading Colors", 53),
+     ProgressLine("Reading BBS\\DATA\\ALLUSERS.DAT"), ProgressLine("Writing NEWUSERS.BBS")});
+
+const std::string Usage =
+    "Usage: greet [--help | --version]\n"
+    "Writes the BBS's bulletin of new callers: reads the user database that\n"
+    "GREET.CFG names, picks the callers whose first call lies within the last\n"
+    "N days, and writes them to the display file that GREET.CFG names.\n"
+    "\n"
+    "Start it in its run directory. It reads GREET.CFG (nine lines of settings)\n"
+    "and COLORS.CFG (seven colour strings) there, rewrites QMDATA.DAT (the list\n"
+    "of new callers) there, and rewrites the display file.\n"
+    "\n"
+    "  -h, --help   print this text and exit\n"
+    "  --version    print the version and exit\n"
+    "\n"
+    "Any other arguments are ignored. See greet(1) for the files line by line,\n"
+    "the screen, and the exit codes.\n";
+
+void Unchanged(RunDir&) {}
+void NoConfig(RunDir& dir) { std::filesystem::remove(dir / "GREET.CFG"); }
+void ColoursADirectory(RunDir& dir) {
+  std::filesystem::remove(dir / "COLORS.CFG");
+  MakeDirs(dir / "COLORS.CFG");
+}
+void ConfigUnreadable(RunDir& dir) { chmod((dir / "GREET.CFG").c_str(), 0); }
+void ConfigWithLineFeeds(RunDir& dir) {
+  std::string file = ReadFile(dir / "GREET.CFG");
+  for (std::size_t at; (at = file.find("\r\n")) != std::string::npos;) file.erase(at, 1);
+  WriteFile(dir / "GREET.CFG", file);
+}
+void EmptyLineSix(RunDir& dir) {
+  dir.Days = "";
+  dir.WriteConfig();
+}
+
+const std::string ReportLines =
+    "VEVEDE unit run-time error 01\nInvalid co-ordinates in DefineWindow";
+
+const BadInputCase BadInputCases[] = {
+    {"NoConfig", NoConfig, {}, Where::Pipe, 0, 0, nullptr, false, 2, Files::AsTheyWere,
+     "GREET.CFG not found in current directory!", false},
+    {"ColoursADirectory", ColoursADirectory, {}, Where::Pipe, 0, 0, nullptr, false, 5,
+     Files::AsTheyWere, "COLORS.CFG NOT FOUND!", false},
+    {"ConfigUnreadable", ConfigUnreadable, {}, Where::Pipe, 0, 0, nullptr, true, 5,
+     Files::AsTheyWere, "GREET.CFG not found in current directory!", false},
+    {"Pane60x25", Unchanged, {}, Where::Pane, 60, 25, nullptr, false, 1, Files::AsTheyWere,
+     ReportLines, false},
+    {"Pane80x14", Unchanged, {}, Where::Pane, 80, 14, nullptr, false, 1, Files::AsTheyWere,
+     ReportLines, false},
+    {"ConfigWithLineFeeds", ConfigWithLineFeeds, {}, Where::Pipe, 0, 0, nullptr, false, 0,
+     Files::Written, GoodScreen, true},
+    {"EmptyLineSix", EmptyLineSix, {}, Where::Pipe, 0, 0, nullptr, false, 106, Files::AsTheyWere,
+     "Runtime error 106 at ", false},
+    {"Help", Unchanged, {"--help"}, Where::Pty, 0, 0, "xterm", false, 0, Files::AsTheyWere, Usage,
+     true},
+    {"ShortHelp", Unchanged, {"-h"}, Where::Pty, 0, 0, "xterm", false, 0, Files::AsTheyWere, Usage,
+     true},
+    {"Version", Unchanged, {"--version"}, Where::Pty, 0, 0, "xterm", false, 0, Files::AsTheyWere,
+     "greet " GREET_VERSION "\n", true},
+    {"AbbreviatedVersion", Unchanged, {"--ver"}, Where::Pipe, 0, 0, nullptr, false, 0,
+     Files::Written, GoodScreen, true},
+    {"HelpInCapitals", Unchanged, {"-H"}, Where::Pipe, 0, 0, nullptr, false, 0, Files::Written,
+     GoodScreen, true},
+    {"HelpAndMore", Unchanged, {"--help", "x"}, Where::Pipe, 0, 0, nullptr, false, 0,
+     Files::Written, GoodScreen, true},
+    {"HelpWithAValue", Unchanged, {"--help=1"}, Where::Pipe, 0, 0, nullptr, false, 0,
+     Files::Written, GoodScreen, true},
+    {"DumbTerminal", Unchanged, {}, Where::Pty, 0, 0, "dumb", false, 0, Files::Written,
+     GoodScreen, true},
+};
+
+std::set<std::string> Names(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    names.insert(entry.path().lexically_relative(dir).string());
+  names.erase("rc");  // the pane's exit code
+  return names;
+}
+
+class BadInput : public TerminalCapture, public ::testing::WithParamInterface<BadInputCase> {
+ protected:
+  // greet on the pseudo-terminal's slave end: its exit code, and in screen
+  // everything it sent there.
+  int RunOnTerminal(const RunDir& dir, const BadInputCase& c, std::string& screen) {
+    Command greet;
+    greet.Args = {"faketime", FakeNow, GREET_BINARY};
+    greet.Args.insert(greet.Args.end(), c.Args.begin(), c.Args.end());
+    greet.Dir = dir.Path;
+    greet.Env = EnvironmentWith({"TERM=" + std::string(c.Term), "TZ=UTC", "LC_ALL=C.UTF-8",
+                                 "ASAN_OPTIONS=" + ChildAsanOptions()},
+                                {"FAKETIME"});
+    greet.StdoutFd = terminal_.Slave;
+    RunResult r = RunProcess(greet);
+    screen = Sent();
+    return r.ExitCode;
+  }
+};
+
+TEST_P(BadInput, ExitCodeFilesAndScreen) {
+  const BadInputCase& c = GetParam();
+  if (c.Unprivileged) {
+    std::string why = WhyNoUnprivilegedChild();
+    if (!why.empty()) GTEST_SKIP() << why;
+  }
+  PaneRun pane;
+  RunDir& dir = pane.Dir;
+  dir.WriteConfig();
+  dir.WriteColours();
+  dir.WriteUsers({"-", "Pat Sample|Lakeview|Ny|||0"});
+  WriteFile(dir / "QMDATA.DAT", OldList);
+  WriteFile(dir / "NEWUSERS.BBS", OldDisplay);
+  c.Change(dir);
+  if (c.Unprivileged) {
+    ASSERT_EQ(chmod(dir.Path.c_str(), 0777), 0);
+  }
+  std::set<std::string> before = Names(dir.Path);
+
+  int exitCode = -1;
+  std::string screen;
+  if (c.On == Where::Pipe) {
+    std::vector<std::string> args = {GREET_BINARY};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    RunResult r = RunInDir(dir.Path, args, c.Unprivileged);
+    exitCode = r.ExitCode;
+    screen = r.Stdout;
+  } else if (c.On == Where::Pane) {
+    pane.Start(c.Columns, c.Rows);
+    ASSERT_TRUE(pane.WaitForPrompt()) << CapturePane(pane.Session);
+    exitCode = std::stoi(pane.ExitCode());
+    screen = CapturePane(pane.Session);
+  } else {
+    exitCode = RunOnTerminal(dir, c, screen);
+    EXPECT_EQ(screen.find('\x1b'), std::string::npos) << "an escape sequence was sent";
+  }
+
+  EXPECT_EQ(exitCode, c.ExitCode);
+  if (c.ShowsOnly)
+    EXPECT_EQ(screen, c.Shows);
+  else
+    EXPECT_NE(screen.find(c.Shows), std::string::npos) << screen;
+  if (c.Leaves == Files::AsTheyWere) {
+    EXPECT_EQ(dir.List(), OldList);
+    EXPECT_EQ(dir.Display(), OldDisplay);
+    EXPECT_EQ(Names(dir.Path), before);
+  } else {
+    EXPECT_EQ(dir.List(), GoodList);
+    EXPECT_EQ(dir.Display(),
+              DisplayFileFor(Centred("New Callers", 73), Centred("Welcome aboard", 73), GoodList));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadInput, ::testing::ValuesIn(BadInputCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The text that was asked for cannot be written (a full disk, standard
+// output closed): exit code 1, after one line on standard error.
+TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWith1) {
+  for (const char* redirect : {">/dev/full", ">&-"}) {
+    SCOPED_TRACE(redirect);
+    RunDir dir;
+    RunResult r = RunInDir(dir.Path, {"sh", "-c",
+                                      std::string("exec env -u LD_PRELOAD ") + GREET_BINARY +
+                                          " --version " + redirect});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stderr.rfind("greet: cannot write to standard output: ", 0), 0u) << r.Stderr;
+  }
+}
+
+}  // namespace
