@@ -95,4 +95,5 @@ const char* ViewHelp() {
          "2 a wrong command line.\n";
 }
 
-const char* ViewVersion() { return "greet-view 1.01\n"; }
+// The project's version, the same as greet's.
+const char* ViewVersion() { return "greet-view " GREET_VERSION "\n"; }

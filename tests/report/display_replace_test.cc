@@ -10,6 +10,7 @@
 
 #include "greet_run.h"
 #include "tests/support/pane_text.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ const std::string Expected =
                    "\r\n"
                    "               There Have Been 1 New Callers In The Last 7 Days\r\n");
 
-constexpr uid_t Nobody = 65534;
-constexpr gid_t NoGroup = 65534;
+constexpr uid_t Nobody = NobodyId;
+constexpr gid_t NoGroup = NobodyId;
 
 struct stat Stat(const std::string& path) {
   struct stat st {};
@@ -42,14 +43,6 @@ std::string Leftovers(const std::string& dir) {
   for (const std::string& name : SplitLines(listing))
     if (name.find(".NEWUSERS.BBS.") != std::string::npos) found += name + " ";
   return found;
-}
-
-// greet as an account that is not root, or an empty command when there is
-// no way to become one.
-std::vector<std::string> AsNobody() {
-  if (geteuid() != 0) return {GREET_BINARY};
-  if (access("/usr/bin/setpriv", X_OK) != 0) return {};
-  return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", GREET_BINARY};
 }
 
 TEST(DisplayReplace, TheNewFileKeepsTheOldOnesModeOwnerAndGroup) {
@@ -114,8 +107,8 @@ TEST(DisplayReplace, WrittenInPlaceWhereAReplacementCannotServe) {
     EXPECT_EQ(Stat(dir / "NEWUSERS.BBS").st_ino, before);
     EXPECT_EQ(ReadFile(dir / "SECOND.BBS"), Expected);
   }
-  std::vector<std::string> nobody = AsNobody();
-  if (nobody.empty()) GTEST_SKIP() << "root, and no setpriv to run as nobody";
+  std::string why = WhyNoUnprivilegedChild();
+  if (!why.empty()) GTEST_SKIP() << why;
   struct Case {
     const char* Name;
     mode_t DirectoryMode;  // of OUT, owned by root
@@ -134,7 +127,7 @@ TEST(DisplayReplace, WrittenInPlaceWhereAReplacementCannotServe) {
     ASSERT_EQ(chown((dir / "OUT/NEWUSERS.BBS").c_str(), Nobody, c.FileGroup), 0);
     ASSERT_EQ(chmod((dir / "OUT/NEWUSERS.BBS").c_str(), 0664), 0);
     ino_t before = Stat(dir / "OUT/NEWUSERS.BBS").st_ino;
-    RunResult r = RunInDir(dir.Path, nobody);
+    RunResult r = RunInDir(dir.Path, {GREET_BINARY}, true);
     ASSERT_EQ(r.ExitCode, 0) << r.Stdout;
     EXPECT_EQ(ReadFile(dir / "OUT/NEWUSERS.BBS"), Expected);
     EXPECT_EQ(Stat(dir / "OUT/NEWUSERS.BBS").st_ino, before);
@@ -146,14 +139,14 @@ TEST(DisplayReplace, WrittenInPlaceWhereAReplacementCannotServe) {
 // A display file that this account may not write still fails as a create
 // would (5), before anything else, and keeps its bytes.
 TEST(DisplayReplace, AFileThatMayNotBeWrittenFailsAsBefore) {
-  std::vector<std::string> nobody = AsNobody();
-  if (nobody.empty()) GTEST_SKIP() << "root, and no setpriv to run as nobody";
+  std::string why = WhyNoUnprivilegedChild();
+  if (!why.empty()) GTEST_SKIP() << why;
   RunDir dir;
   Prepared(dir);
   ASSERT_EQ(chmod(dir.Path.c_str(), 0777), 0);
   WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
   ASSERT_EQ(chmod((dir / "NEWUSERS.BBS").c_str(), 0444), 0);
-  RunResult r = RunInDir(dir.Path, nobody);
+  RunResult r = RunInDir(dir.Path, {GREET_BINARY}, true);
   EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
   EXPECT_EQ(dir.Display(), "yesterday's bulletin");
   EXPECT_EQ(Leftovers(dir.Path), "");

@@ -87,7 +87,6 @@ std::string Joined(const std::vector<std::string>& rows) {
 }
 
 TEST(JobControl, CtrlBackslashEndsWith131AndPutsTheTerminalBack) {
-  if (!HaveTmux()) GTEST_SKIP() << "no tmux";
   JobPane pane;
   ASSERT_TRUE(pane.Start());
   ASSERT_GT(pane.StartGreet(), 0) << Joined(pane.Rows());
@@ -101,7 +100,6 @@ TEST(JobControl, AFatalSignalPutsTheTerminalBackBeforeItEnds) {
 #ifdef GREET_NO_FATAL_HANDLERS
   GTEST_SKIP() << "built for the sanitizers, whose own reports take the fatal signals";
 #endif
-  if (!HaveTmux()) GTEST_SKIP() << "no tmux";
   for (int signal : {SIGUSR1, SIGSEGV}) {
     SCOPED_TRACE(strsignal(signal));
     JobPane pane;
@@ -118,7 +116,6 @@ TEST(JobControl, AFatalSignalPutsTheTerminalBackBeforeItEnds) {
 // Stopped, the shell gets its cursor and autowrap back; after fg the whole
 // screen is drawn again, over what the shell wrote meanwhile.
 TEST(JobControl, CtrlZThenFgDrawsTheScreenAgain) {
-  if (!HaveTmux()) GTEST_SKIP() << "no tmux";
   JobPane pane;
   ASSERT_TRUE(pane.Start());
   ASSERT_GT(pane.StartGreet(), 0) << Joined(pane.Rows());
@@ -138,7 +135,6 @@ TEST(JobControl, CtrlZThenFgDrawsTheScreenAgain) {
 // A new terminal size draws the whole emulated screen again, its size
 // unchanged, over whatever the terminal showed.
 TEST(JobControl, AResizedTerminalIsDrawnAgain) {
-  if (!HaveTmux()) GTEST_SKIP() << "no tmux";
   JobPane pane;
   ASSERT_TRUE(pane.Start());
   ASSERT_GT(pane.StartGreet(), 0) << Joined(pane.Rows());

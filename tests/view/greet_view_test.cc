@@ -131,7 +131,7 @@ TEST(GreetView, HelpAndVersion) {
   EXPECT_EQ(RunView({"--bogus", "--help"}).ExitCode, 0);
   r = RunView({"--version"});
   EXPECT_EQ(r.ExitCode, 0);
-  EXPECT_EQ(r.Stdout, "greet-view 1.01\n");
+  EXPECT_EQ(r.Stdout, "greet-view " GREET_VERSION "\n");
 }
 
 TEST(GreetView, AWrongCommandLineIsExit2WithTheUsage) {
