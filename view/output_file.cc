@@ -68,9 +68,25 @@ bool OpenOutput(Output& output, const std::string& path, std::string& message) {
   output = Output{};
   if (path.empty()) return true;
   output.Path = path;
-  std::size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A device or a pipe is written as it is: renaming a file over it would
+    // put a file in its place (/dev/null, when run as root).
+    output.Fd = S_ISDIR(st.st_mode) ? -1 : open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (output.Fd < 0) {
+      message = Failure(output, S_ISDIR(st.st_mode) ? EISDIR : errno);
+      return false;
+    }
+    output.Direct = true;
+    return true;
+  }
+  // A symbolic link keeps pointing where it did: its target is replaced.
+  char resolved[4096];
+  std::string target = realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+  output.TargetPath = target;
+  std::size_t slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temp = dir + "." + base + ".XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -80,7 +96,7 @@ bool OpenOutput(Output& output, const std::string& path, std::string& message) {
   output.Fd = fd;
   output.TempPath = temp;
   WatchTemp(temp);
-  if (fchmod(fd, NewFileMode(path)) != 0) {
+  if (fchmod(fd, NewFileMode(target)) != 0) {
     message = Failure(output, errno);
     AbandonOutput(output);
     return false;
@@ -96,13 +112,16 @@ bool WriteOutput(Output& output, std::string_view bytes) {
 
 bool FinishOutput(Output& output, std::string& message) {
   Flush(output);
-  if (output.Error == 0 && !output.Path.empty()) {
+  if (output.Direct) {
+    if (close(output.Fd) != 0 && output.Error == 0) output.Error = errno;
+    output.Fd = -1;
+  } else if (output.Error == 0 && !output.Path.empty()) {
     // On the disk before the rename, so that a crash leaves the old file or
     // the whole new one.
     if (fsync(output.Fd) != 0 && errno != EINVAL) output.Error = errno;
     if (close(output.Fd) != 0 && output.Error == 0) output.Error = errno;
     output.Fd = -1;
-    if (output.Error == 0 && rename(output.TempPath.c_str(), output.Path.c_str()) != 0)
+    if (output.Error == 0 && rename(output.TempPath.c_str(), output.TargetPath.c_str()) != 0)
       output.Error = errno;
     if (output.Error == 0) {
       ForgetTemp();

@@ -9,13 +9,16 @@
 struct Output {
   int Fd = 1;
   std::string Path;      // the file of -o; empty for standard output
+  std::string TargetPath;  // the file replaced: Path, or a link's target
   std::string TempPath;  // the temporary file beside it while it is written
+  bool Direct = false;   // Path is a device or a pipe, written as it is
   std::string Buffer;    // bytes not yet written
   int Error = 0;         // errno of the first failure; nothing is written after it
 };
 
-// Standard output, or a temporary file beside path. False with one line
-// when the temporary file cannot be made.
+// Standard output, or a temporary file beside path (beside a link's
+// target); a device or a pipe is written directly. False with one line when
+// the file cannot be opened or the temporary file made.
 bool OpenOutput(Output& output, const std::string& path, std::string& message);
 // Buffers the bytes and writes them out in large blocks. False once writing
 // has failed: the caller stops.

@@ -284,6 +284,31 @@ TEST(GreetViewOutputFile, WrittenWholeInPlaceOfTheOld) {
   EXPECT_EQ(r.Stdout, DataFile("bulletin.txt"));
 }
 
+// A link keeps pointing where it did, and its target gets the page; a
+// device is written as it is, never replaced by a file (as root, a rename
+// over /dev/null would do just that).
+TEST(GreetViewOutputFile, ALinksTargetIsReplacedAndADeviceWritten) {
+  TempDir dir;
+  MakeDirs(dir / "www");
+  WriteFile(dir / "www/page.txt", "the old page");
+  ASSERT_EQ(symlink("www/page.txt", (dir / "page.txt").c_str()), 0);
+  RunResult r = RunView({"--text", DataPath("bulletin.bbs"), "-o", dir / "page.txt"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  struct stat st {};
+  ASSERT_EQ(lstat((dir / "page.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(dir / "www/page.txt"), DataFile("bulletin.txt"));
+  EXPECT_EQ(DirEntries(dir / "www"), std::vector<std::string>{"page.txt"});
+
+  r = RunView({"--text", DataPath("bulletin.bbs"), "-o", "/dev/null"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  r = RunView({"--text", DataPath("bulletin.bbs"), "-o", "/dev/full"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "greet-view: cannot write /dev/full: No space left on device\n");
+}
+
 TEST(GreetViewOutputFile, ANewFileTakesTheUmask) {
   TempDir dir;
   Command c;
