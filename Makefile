@@ -1,10 +1,14 @@
 # make demo: build and run greet on the bundled example.
 # make check: build and run every test, normally and under ASan + UBSan.
+# make fuzz: build the fuzz targets with clang and run each for FUZZ_SECONDS.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SANBUILD ?= build-san
+FUZZBUILD ?= build-fuzz
+FUZZCXX ?= clang++
+FUZZ_SECONDS ?= 180
 
-.PHONY: all build check check-normal check-sanitize demo bench clean
+.PHONY: all build check check-normal check-sanitize fuzz demo bench clean
 
 all: build
 
@@ -23,6 +27,14 @@ check-sanitize:
 	cd $(SANBUILD) && ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(JOBS) --output-on-failure
 
+# Every target of tests/fuzz/ for FUZZ_SECONDS, several at once (FUZZ_PARALLEL,
+# default the cores, at most 6); fails on a finding (see tools/fuzz.sh).
+fuzz:
+	cmake -S . -B $(FUZZBUILD) -DCMAKE_CXX_COMPILER=$(FUZZCXX) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DGREET_FUZZ=ON >/dev/null
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+	./tools/fuzz.sh $(FUZZBUILD) $(FUZZ_SECONDS)
+
 demo: build
 	./tools/demo.sh $(BUILD)
 
@@ -31,4 +43,4 @@ bench: build
 	./tools/bench.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)
