@@ -15,13 +15,16 @@ parallel=${FUZZ_PARALLEL:-$((cores < 6 ? cores : 6))}
 work=$build/fuzz
 mkdir -p "$work/tmp"
 
-# The larger inputs some targets need: a database of up to 16 records, a
-# list file with lines longer than a buffer.
-max_len() {
+# Per target: the larger inputs some need (a database of up to 16 records,
+# a list with lines longer than a buffer), and for the terminal view scripts
+# of every length from the start (its inputs are short, and what it is after
+# lies in long runs of changes).
+options() {
   case $1 in
-    user_scan_fuzz) echo 12000 ;;
-    display_file_fuzz) echo 8192 ;;
-    *) echo 4096 ;;
+    user_scan_fuzz) echo -max_len=12000 ;;
+    display_file_fuzz) echo -max_len=8192 ;;
+    terminal_view_fuzz) echo -max_len=600 -len_control=0 ;;
+    *) echo -max_len=4096 ;;
   esac
 }
 
@@ -33,7 +36,7 @@ run_target() {
   TMPDIR=$work/tmp \
     UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/tests/fuzz/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
-    -max_len="$(max_len "$t")" -artifact_prefix="$work/findings/$t/" -print_final_stats=1 \
+    $(options "$t") -artifact_prefix="$work/findings/$t/" -print_final_stats=1 \
     "$work/corpus/$t" "tests/fuzz/corpus/$t" >"$work/$t.log" 2>&1
 }
 

@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(code == 0, "exit code %d", code);
 
   const ShortString<255>* fields[] = {
-      &Colours.CallerColour,          &Colours.OriginColour,  &Colours.DateColour,
-      &Colours.FromLabelColour,       &Colours.FirstCalledLabelColour,
-      &Colours.OnLabelColour,         &Colours.SummaryColour,
+      &Colours.CallerColour,    &Colours.OriginColour,           &Colours.DateColour,
+      &Colours.FromLabelColour, &Colours.FirstCalledLabelColour, &Colours.OnLabelColour,
+      &Colours.SummaryColour,
   };
   ModelText model(file);
   for (int i = 0; i < 7; ++i) {

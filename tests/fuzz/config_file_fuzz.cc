@@ -75,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckText("CallerFieldChoice", Config.CallerFieldChoice, e.Config.CallerFieldChoice);
   CheckText("OriginFieldChoice", Config.OriginFieldChoice, e.Config.OriginFieldChoice);
   CheckText("HeaderTitle2", Config.HeaderTitle2, e.Config.HeaderTitle2);
-  FUZZ_CHECK(Config.HeaderTitle2.Size() == 73, "HeaderTitle2 of %d bytes", Config.HeaderTitle2.Size());
+  FUZZ_CHECK(Config.HeaderTitle2.Size() == 73, "HeaderTitle2 of %d bytes",
+             Config.HeaderTitle2.Size());
   return 0;
 }

@@ -8,8 +8,9 @@
 // file is 674 bytes plus each copied line's length plus 2: the fixed header
 // with the first title centred to 73 bytes, QMDATA.DAT's lines as the reader
 // takes them (at most 255 bytes each, to the first 0x1A), each with CR LF,
-// and the fixed footer. A name of QMDATA.DAT or the user database ends it
-// with 5, a missing directory with 3, and neither input is ever changed.
+// and the fixed footer. A name of QMDATA.DAT, of the user database or of a
+// directory ends it with 5, one in a missing directory with 3, and neither
+// input is ever changed.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -82,7 +83,8 @@ void CheckDisplayFile(std::string_view list, const std::string& title1, const st
   FUZZ_CHECK(written.size() == size, "display file of %zu bytes for %zu copied lines, expected %zu",
              written.size(), lines.size(), size);
   std::string header = Header(ModelCentred(title1, 73), title2);
-  FUZZ_CHECK(written.compare(0, header.size(), header) == 0, "header:\n  \"%s\"\nexpected\n  \"%s\"",
+  FUZZ_CHECK(written.compare(0, header.size(), header) == 0,
+             "header:\n  \"%s\"\nexpected\n  \"%s\"",
              Escaped(written.substr(0, header.size())).c_str(), Escaped(header).c_str());
   FUZZ_CHECK(written.compare(header.size(), copy.size(), copy) == 0,
              "copied lines:\n  \"%s\"\nexpected\n  \"%s\"",

@@ -12,8 +12,8 @@
 
 // Stops the fuzzer with a finding: prints what was wrong and aborts.
 [[noreturn]] void Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
-#define FUZZ_CHECK(condition, ...) \
-  do {                             \
+#define FUZZ_CHECK(condition, ...)       \
+  do {                                   \
     if (!(condition)) Fail(__VA_ARGS__); \
   } while (0)
 

@@ -103,8 +103,8 @@ void TerminalScreen::Feed(std::string_view bytes) {
         int fg = Parameter(p[1]), bg = Parameter(p[2]);
         bool bright = fg >= 90 && fg <= 97;
         if (!(bright || (fg >= 30 && fg <= 37)) || bg < 40 || bg > 47) fail("colours out of range");
-        Attribute = (PcColour(fg - (bright ? 90 : 30)) | (bright ? 8 : 0)) | PcColour(bg - 40) << 4 |
-                    (p.size() == 4 ? 0x80 : 0);
+        Attribute = (PcColour(fg - (bright ? 90 : 30)) | (bright ? 8 : 0)) |
+                    PcColour(bg - 40) << 4 | (p.size() == 4 ? 0x80 : 0);
       } else if (final == 'H' && parameters.empty()) {
         CursorColumn = CursorRow = 0;
       } else if (final == 'H' && p.size() == 2) {
@@ -128,7 +128,8 @@ void TerminalScreen::Feed(std::string_view bytes) {
       unsigned char c = static_cast<unsigned char>(bytes[i]);
       length = c >= 0x20 && c < 0x7F ? 1 : 0;
     }
-    if (length == 0) fail(Utf8 ? "a byte that is no printable UTF-8" : "a byte that is no printable ASCII");
+    if (length == 0)
+      fail(Utf8 ? "a byte that is no printable UTF-8" : "a byte that is no printable ASCII");
     if (Autowrap != 0) fail("a glyph drawn while autowrap is not off");
     if (CursorColumn < 0 || CursorRow < 0) fail("a glyph drawn where the cursor is not known");
     Cell& cell = Cells[std::size_t(CursorRow) * Columns + CursorColumn];

@@ -18,8 +18,8 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,8 +80,9 @@ void TakeSnapshot() {
     std::memcpy(&s.Cells[std::size_t(row) * s.Columns * 2], first, std::size_t(s.Columns) * 2);
   }
   s.CursorColumn = Adapter.CursorColumn[page] < Terminal.Columns ? Adapter.CursorColumn[page]
-                                                                  : Terminal.Columns - 1;
-  s.CursorRow = Adapter.CursorRow[page] < Terminal.Rows ? Adapter.CursorRow[page] : Terminal.Rows - 1;
+                                                                 : Terminal.Columns - 1;
+  s.CursorRow =
+      Adapter.CursorRow[page] < Terminal.Rows ? Adapter.CursorRow[page] : Terminal.Rows - 1;
   s.CursorVisible = (Adapter.CursorType & 0x2000) ? 0 : 1;
   Snapshots.push_back(std::move(s));
 }
@@ -118,14 +119,15 @@ void CheckSegment(const TerminalScreen& screen, const Snapshot& s, std::size_t i
       const TerminalScreen::Cell& shown = screen.At(column, row);
       FUZZ_CHECK(shown.View() == GlyphOf(cell[0]) && shown.Attribute == cell[1],
                  "after refresh %zu cell %d,%d shows \"%s\" in %02X, the screen has %02X in %02X",
-                 index, column, row, Escaped(shown.View()).c_str(), unsigned(shown.Attribute & 0xFF),
-                 cell[0], cell[1]);
+                 index, column, row, Escaped(shown.View()).c_str(),
+                 unsigned(shown.Attribute & 0xFF), cell[0], cell[1]);
     }
   }
   FUZZ_CHECK(screen.CursorColumn == s.CursorColumn && screen.CursorRow == s.CursorRow,
              "after refresh %zu the cursor stands at %d,%d, expected %d,%d", index,
              screen.CursorColumn, screen.CursorRow, s.CursorColumn, s.CursorRow);
-  FUZZ_CHECK(screen.CursorVisible == (end ? 1 : s.CursorVisible), "after refresh %zu the cursor is %s", index,
+  FUZZ_CHECK(screen.CursorVisible == (end ? 1 : s.CursorVisible),
+             "after refresh %zu the cursor is %s", index,
              screen.CursorVisible == 1 ? "shown" : "hidden or unknown");
 }
 
@@ -134,7 +136,10 @@ struct Script {
   const std::uint8_t* Bytes;
   std::size_t Size, Pos = 0;
   std::uint8_t Next() { return Pos < Size ? Bytes[Pos++] : 0; }
-  std::uint16_t Word() { return std::uint16_t(Next() | Next() << 8); }
+  std::uint16_t Word() {
+    std::uint8_t low = Next();
+    return std::uint16_t(low | Next() << 8);
+  }
   bool Done() const { return Pos >= Size; }
 };
 
@@ -168,16 +173,24 @@ void RunScript(Script& script) {
   std::vector<std::unique_ptr<AdapterBatch>> batches;
   for (int n = 0; n < MostOperations && !script.Done(); ++n) {
     switch (script.Next() % 6) {
-      case 0: VideoCall(script); break;
-      case 1: DirectCells(script, true); break;
-      case 2: DirectCells(script, false); break;
+      case 0:
+        VideoCall(script);
+        break;
+      case 1:
+        DirectCells(script, true);
+        break;
+      case 2:
+        DirectCells(script, false);
+        break;
       case 3:
         if (batches.size() < 4) batches.push_back(std::make_unique<AdapterBatch>());
         break;
       case 4:
         if (!batches.empty()) batches.pop_back();
         break;
-      case 5: RefreshAndMark(); break;
+      case 5:
+        RefreshAndMark();
+        break;
     }
   }
   while (!batches.empty()) batches.pop_back();
@@ -207,10 +220,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ResetModuleState();
   Snapshots.clear();
   StartTerminalViewOn(Pty.Slave);
-  FUZZ_CHECK(Terminal.Kind == ViewKind::Terminal, "the pseudo-terminal is not taken for a terminal");
-  FUZZ_CHECK(Terminal.Columns >= 1 && Terminal.Rows >= 1 &&
-                 (columns == 0 || rows == 0 || (Terminal.Columns <= columns && Terminal.Rows <= rows)),
-             "a terminal of %dx%d taken for %dx%d", columns, rows, Terminal.Columns, Terminal.Rows);
+  FUZZ_CHECK(Terminal.Kind == ViewKind::Terminal,
+             "the pseudo-terminal is not taken for a terminal");
+  FUZZ_CHECK(
+      Terminal.Columns >= 1 && Terminal.Rows >= 1 &&
+          (columns == 0 || rows == 0 || (Terminal.Columns <= columns && Terminal.Rows <= rows)),
+      "a terminal of %dx%d taken for %dx%d", columns, rows, Terminal.Columns, Terminal.Rows);
   TakeSnapshot();
   WriteMark();
   SetAdapterChangeHook(RefreshAndMark);

@@ -26,8 +26,9 @@ void CheckLine(TextFile& f, ModelText& model, int capacity) {
   ReadText(f, chars, capacity, length);
   std::string expected = model.ReadLine(std::size_t(capacity));
   FUZZ_CHECK(Runtime.FileResult == 0, "a line read failed with %d", Runtime.FileResult);
-  FUZZ_CHECK(std::string(chars, length) == expected, "line of capacity %d: read \"%s\", expected \"%s\"",
-             capacity, Escaped(std::string(chars, length)).c_str(), Escaped(expected).c_str());
+  FUZZ_CHECK(std::string(chars, length) == expected,
+             "line of capacity %d: read \"%s\", expected \"%s\"", capacity,
+             Escaped(std::string(chars, length)).c_str(), Escaped(expected).c_str());
 }
 
 void CheckSkip(TextFile& f, ModelText& model) {
@@ -41,8 +42,8 @@ bool CheckNumber(TextFile& f, ModelText& model) {
   std::int32_t value = ReadInteger(f);
   ModelText::Number expected = model.ReadNumber();
   if (!expected.Valid) {
-    FUZZ_CHECK(Runtime.FileResult == InvalidNumber, "a malformed number gave %d (result %d)",
-               value, Runtime.FileResult);
+    FUZZ_CHECK(Runtime.FileResult == InvalidNumber, "a malformed number gave %d (result %d)", value,
+               Runtime.FileResult);
     return false;
   }
   FUZZ_CHECK(Runtime.FileResult == 0, "a number read failed with %d", Runtime.FileResult);
@@ -67,11 +68,15 @@ bool RunScript(TextFile& f, ModelText& model, const std::uint8_t* script, std::s
         CheckLine(f, model, step == 63 ? 255 : step * 4 + 1);
         break;
       }
-      case 1: CheckSkip(f, model); break;
+      case 1:
+        CheckSkip(f, model);
+        break;
       case 2:
         if (!CheckNumber(f, model)) return false;
         break;
-      case 3: CheckEnd(f, model); break;
+      case 3:
+        CheckEnd(f, model);
+        break;
     }
   }
   return true;

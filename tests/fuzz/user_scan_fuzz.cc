@@ -11,11 +11,12 @@
 // that record's own fields, the colours and the fixed labels; then an empty
 // line and the count line. Record 0 and a trailing partial record are never
 // used, and no byte outside a record's fields reaches the list.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
 
 #include "platform/io/record_file.h"
 #include "report/report.h"
@@ -36,6 +37,10 @@ void ScanWithFuzzedSettings() {
   ScanUsers();
 }
 
+// The record's layout, as the BBS writes it: texts (a length byte, then the
+// bytes) at 4 the caller, 30 the alternate origin, 303 and 334 the origin's
+// two parts (of at most 30 and 15 bytes), 398 the handle; the first call's
+// day number at 622, little-endian.
 // A text field: its length byte, cut to the field's capacity, and that many bytes.
 std::string Field(std::string_view record, std::size_t offset, std::size_t capacity = 255) {
   std::size_t length = static_cast<unsigned char>(record[offset]);
@@ -65,10 +70,11 @@ std::string ListLine(std::string_view record) {
   if (Config.OriginFieldChoice == std::string_view("1"))
     origin = ModelUpper(Field(record, 303, 30)) + ", " + ModelUpper(Field(record, 334, 15));
   if (Config.OriginFieldChoice == std::string_view("2")) origin = Field(record, 30);
-  return Colours.CallerColour.Str() + "  " + ModelFitted(caller, 21) + Colours.FromLabelColour.Str() +
-         " From " + Colours.OriginColour.Str() + ModelFitted(origin, 21) +
-         Colours.FirstCalledLabelColour.Str() + " First Called " + Colours.OnLabelColour.Str() +
-         "on " + Colours.DateColour.Str() + DateText(FirstCall(record));
+  return Colours.CallerColour.Str() + "  " + ModelFitted(caller, 21) +
+         Colours.FromLabelColour.Str() + " From " + Colours.OriginColour.Str() +
+         ModelFitted(origin, 21) + Colours.FirstCalledLabelColour.Str() + " First Called " +
+         Colours.OnLabelColour.Str() + "on " + Colours.DateColour.Str() +
+         DateText(FirstCall(record));
 }
 
 void CheckList(std::string_view database, std::int32_t today) {
