@@ -1,14 +1,18 @@
 # make demo: build and run greet on the bundled example.
 # make check: install what the tests need, then build and run every test,
 #   normally and under ASan + UBSan.
+# make fuzz: build the fuzz targets with clang and run each for FUZZ_SECONDS.
 # make install: install greet and its man page (PREFIX, DESTDIR).
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SANBUILD ?= build-san
+FUZZBUILD ?= build-fuzz
+FUZZCXX ?= clang++
+FUZZ_SECONDS ?= 180
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build setup check check-normal check-sanitize demo bench bench-view install clean
+.PHONY: all build setup check check-normal check-sanitize fuzz demo bench bench-view install clean
 
 all: build
 
@@ -33,6 +37,14 @@ check-sanitize: setup
 	cd $(SANBUILD) && ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(JOBS) --output-on-failure
 
+# Every target of tests/fuzz/ for FUZZ_SECONDS, several at once (FUZZ_PARALLEL,
+# default the cores, at most 6); fails on a finding (see tools/fuzz.sh).
+fuzz:
+	cmake -S . -B $(FUZZBUILD) -DCMAKE_CXX_COMPILER=$(FUZZCXX) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DGREET_FUZZ=ON >/dev/null
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+	./tools/fuzz.sh $(FUZZBUILD) $(FUZZ_SECONDS)
+
 demo: build
 	./tools/demo.sh $(BUILD)
 
@@ -48,4 +60,4 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)

@@ -4,13 +4,13 @@
 #     layers of the same rank (report/ and view/) never include each other;
 #   - no modules (a .h with its .cc) include each other, directly or round
 #     a longer ring;
-#   - CODEMAP.md names every source file of the program, its tools and the
-#     shared test support.
+#   - CODEMAP.md names every source file of the program, its tools, the
+#     shared test support and the fuzz targets.
 # Usage: tools/check_layers.sh [SOURCE_DIR]; exits 1 with one line per fault.
 set -eu
 cd "${1:-$(dirname "$0")/..}"
 
-sources=$(find platform util vevede report view tools tests/support tests/programs \
+sources=$(find platform util vevede report view tools tests/support tests/programs tests/fuzz \
   -maxdepth 2 \( -name '*.h' -o -name '*.cc' \) 2>/dev/null | sort; ls greet*.cc 2>/dev/null || true)
 
 # One line per include of a project header: "file included".
