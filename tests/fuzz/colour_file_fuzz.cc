@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       &Colours.FromLabelColour, &Colours.FirstCalledLabelColour, &Colours.OnLabelColour,
       &Colours.SummaryColour,
   };
-  ModelText model(file);
+  ModelText model(file, true);  // a lone LF ends a settings line too
   for (int i = 0; i < 7; ++i) {
     std::string expected = model.ReadLine(255);
     model.SkipLine();

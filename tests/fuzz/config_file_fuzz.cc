@@ -20,7 +20,7 @@ struct Expected {
 };
 
 Expected ModelConfiguration(std::string_view file) {
-  ModelText model(file);
+  ModelText model(file, true);  // a lone LF ends a settings line too
   auto line = [&model] {
     std::string s = model.ReadLine(255);
     model.SkipLine();

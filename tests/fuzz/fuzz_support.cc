@@ -159,11 +159,16 @@ bool IsDocumentedExitCode(int code) {
          (code > 128 && code < 128 + 65);
 }
 
-ModelText::ModelText(std::string_view file) : Bytes(file.substr(0, file.find('\x1A'))) {}
+ModelText::ModelText(std::string_view file, bool lineFeedEnds)
+    : Bytes(file.substr(0, file.find('\x1A'))), LineFeedEnds(lineFeedEnds) {}
+
+std::size_t ModelText::LineEnd(std::size_t from) const {
+  std::size_t end = Bytes.find_first_of(LineFeedEnds ? std::string_view("\r\n") : "\r", from);
+  return end == std::string_view::npos ? Bytes.size() : end;
+}
 
 std::string ModelText::ReadLine(std::size_t capacity) {
-  std::size_t end = Bytes.find('\r', Pos);
-  if (end == std::string_view::npos) end = Bytes.size();
+  std::size_t end = LineEnd(Pos);
   std::size_t n = end - Pos < capacity ? end - Pos : capacity;
   std::string line(Bytes.substr(Pos, n));
   Pos += n;
@@ -171,22 +176,28 @@ std::string ModelText::ReadLine(std::size_t capacity) {
 }
 
 void ModelText::SkipLine() {
-  std::size_t cr = Bytes.find('\r', Pos);
-  if (cr == std::string_view::npos) {
+  std::size_t end = LineEnd(Pos);
+  if (end == Bytes.size()) {
     Pos = Bytes.size();
     return;
   }
-  Pos = cr + 1;
-  if (Pos < Bytes.size() && Bytes[Pos] == '\n') ++Pos;
+  Pos = end + 1;
+  if (Bytes[end] == '\r' && Pos < Bytes.size() && Bytes[Pos] == '\n') ++Pos;
 }
 
 ModelText::Number ModelText::ReadNumber() {
   auto byte = [this](std::size_t i) { return static_cast<unsigned char>(Bytes[i]); };
-  while (Pos < Bytes.size() && byte(Pos) <= 0x20) ++Pos;
+  Number n;
+  while (Pos < Bytes.size() && byte(Pos) <= 0x20) {
+    if (Bytes[Pos] == '\r' || (LineFeedEnds && Bytes[Pos] == '\n')) {
+      n.Valid = false;  // an empty or blank line holds no number
+      return n;
+    }
+    ++Pos;
+  }
   std::size_t start = Pos;
   while (Pos < Bytes.size() && Pos - start < 32 && byte(Pos) > 0x20) ++Pos;
   std::string_view token = Bytes.substr(start, Pos - start);
-  Number n;
   if (token.empty()) return n;
   bool negative = token[0] == '-';
   if (token[0] == '-' || token[0] == '+') token.remove_prefix(1);

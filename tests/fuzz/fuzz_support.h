@@ -56,17 +56,19 @@ int RunStageAsProgram(void (*stage)());
 bool IsDocumentedExitCode(int code);
 
 // The text-file reader over a whole file in memory: a line is what comes
-// before the next CR, at most `capacity` bytes of it; a line end is CR and a
-// LF right after it; the first 0x1A ends the file, and nothing after it is
-// ever read.
+// before the next line end, at most `capacity` bytes of it; a line end is CR
+// and a LF right after it, or (lineFeedEnds, the settings files) a lone LF;
+// the first 0x1A ends the file, and nothing after it is ever read.
 struct ModelText {
-  explicit ModelText(std::string_view file);
+  explicit ModelText(std::string_view file, bool lineFeedEnds = false);
   bool AtEnd() const { return Pos == Bytes.size(); }
   std::string ReadLine(std::size_t capacity);
   void SkipLine();
-  // The number reader: bytes 0x00-0x20 skipped, then up to 32 bytes above
-  // 0x20. `Valid` is false for a token that is no whole number (the reader's
-  // error 106); nothing collected reads as a valid 0.
+  // The number reader, for a number on the current line: bytes 0x00-0x20
+  // skipped up to the line end, then up to 32 bytes above 0x20. `Valid` is
+  // false for a token that is no whole number, or a line end before any
+  // token (the reader's error 106; the line end stays unread); the end of
+  // the file before any token reads as a valid 0.
   struct Number {
     bool Valid = true;
     std::int32_t Value = 0;
@@ -75,6 +77,11 @@ struct ModelText {
 
   std::string_view Bytes;
   std::size_t Pos = 0;
+  bool LineFeedEnds = false;
+
+ private:
+  // Where the line end at or after `from` begins (Bytes.size() when none).
+  std::size_t LineEnd(std::size_t from) const;
 };
 
 // What the copy loop takes from a file: lines of at most 255 bytes until the

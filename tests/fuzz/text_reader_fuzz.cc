@@ -1,7 +1,8 @@
 // Fuzz target: the text-file line and number readers over arbitrary bytes.
-// The input is a script and a file: its first byte k, then k script bytes
-// (each a read of a line of some capacity, a line skip, a number read or an
-// end test), then the file's bytes. The script runs on the file, and after
+// The input is a script and a file: its first byte (bit 7: a lone LF ends a
+// line, as in the settings files; bits 0-6: k), then k script bytes (each a
+// read of a line of some capacity, a line skip, a number read or an end
+// test), then the file's bytes. The script runs on the file, and after
 // it the rest of the file is read line by line to its end.
 // Invariant: every read gives what the reader's rules (ModelText) give for
 // the same bytes, across its 128-byte buffer: the same line bytes, the same
@@ -93,8 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   InScratchDirectory here;
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   std::size_t scriptSize = 0;
+  bool lineFeedEnds = false;
   if (!rest.empty()) {
-    scriptSize = std::min<std::size_t>(data[0], rest.size() - 1);
+    scriptSize = std::min<std::size_t>(data[0] & 0x7F, rest.size() - 1);
+    lineFeedEnds = (data[0] & 0x80) != 0;
     rest.remove_prefix(1);
   }
   const std::uint8_t* script = size > 0 ? data + 1 : data;
@@ -104,9 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Runtime = RunState{};  // the reader's only state besides the file: its result
   TextFile f;
   AssignText(f, FileName);
+  f.LineFeedEndsLine = lineFeedEnds;
   ResetText(f);
   FUZZ_CHECK(Runtime.FileResult == 0, "cannot open the input: %d", Runtime.FileResult);
-  ModelText model(file);
+  ModelText model(file, lineFeedEnds);
   if (RunScript(f, model, script, scriptSize)) {
     for (;;) {
       CheckEnd(f, model);
