@@ -75,3 +75,6 @@ void WriteDisplayFile();
 
 // "MM/DD/YY" and four spaces.
 ShortString<255> FormatDayText(std::uint16_t day);
+inline constexpr int DayTextLength = 12;
+// The same 12 characters, written at out.
+void WriteDayText(char* out, std::uint16_t day);

@@ -1,6 +1,8 @@
 // The scan of the user database: one line of QMDATA.DAT per caller whose
 // first call lies within the last DaysWindow days, then the count line.
+#include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "platform/base/runtime.h"
 #include "platform/dos/dos_files.h"
@@ -10,9 +12,24 @@
 #include "util/strings.h"
 
 static UserRecord Record;
-static ShortString<255> CallerColumn;
-static ShortString<255> OriginColumn;
-static ShortString<255> FirstCallText;
+
+// One list line, built whole before it is written: the pieces and CR LF.
+struct ListLine {
+  static constexpr int ColumnWidth = 21;
+  static constexpr int Capacity = 6 * 255 + 79 + 2;
+  char Bytes[Capacity];
+  int Length = 0;
+  void Append(std::string_view s) {
+    std::memcpy(Bytes + Length, s.data(), s.size());
+    Length += int(s.size());
+  }
+  // A column: s trimmed, cut to 21 characters and padded to 21.
+  void AppendColumn(std::string_view s) {
+    FitInto(Bytes + Length, s, ColumnWidth);
+    Length += ColumnWidth;
+  }
+  std::string_view View() const { return std::string_view(Bytes, std::size_t(Length)); }
+};
 
 // Not later than today, and at most DaysWindow days back; a negative window
 // selects nobody. Compared as whole numbers, without wrap-around.
@@ -22,46 +39,52 @@ static bool IsNewCaller(const UserRecord& r) {
 }
 
 // Kept: the choices are compared as whole texts, so " 1" or "01" matches
-// neither and leaves the column blank.
-static Text OriginText(const UserRecord& r) {
-  if (Config.OriginFieldChoice == std::string_view("1"))
-    return UpperText(UserText(r, OriginFirstOffset, OriginFirstCapacity)) + std::string_view(", ") +
-           UpperText(UserText(r, OriginSecondOffset, OriginSecondCapacity));
+// neither and leaves the column blank. The text is made in `room`.
+static std::string_view OriginText(const UserRecord& r, char (&room)[48]) {
+  if (Config.OriginFieldChoice == std::string_view("1")) {
+    std::string_view first = UserText(r, OriginFirstOffset, OriginFirstCapacity);
+    std::string_view second = UserText(r, OriginSecondOffset, OriginSecondCapacity);
+    UpperInto(room, first);
+    std::memcpy(room + first.size(), ", ", 2);
+    UpperInto(room + first.size() + 2, second);
+    return std::string_view(room, first.size() + 2 + second.size());
+  }
   if (Config.OriginFieldChoice == std::string_view("2")) return UserText(r, AlternateOriginOffset);
-  return Text();
+  return {};
 }
 
 // Kept: the fallback is tested before fitting, so a handle of blanks gives
 // a blank column, not the primary name.
-static Text CallerText(const UserRecord& r) {
-  Text caller;
+static std::string_view CallerText(const UserRecord& r) {
+  std::string_view caller;
   if (Config.CallerFieldChoice == std::string_view("1"))
     caller = UserText(r, CallerPrimaryOffset);
   else if (Config.CallerFieldChoice == std::string_view("2"))
     caller = UserText(r, AlternateCallerOffset);
-  if (caller.Empty()) caller = UserText(r, CallerPrimaryOffset);
+  if (caller.empty()) caller = UserText(r, CallerPrimaryOffset);
   return caller;
 }
 
 static void WriteListLine(const UserRecord& r) {
-  FirstCallText = FormatDayText(FirstCallDay(r));
-  OriginColumn = FitText(OriginText(r), 21);
-  CallerColumn = FitText(CallerText(r), 21);
-
-  WriteText(NewCallerList, Colours.CallerColour);
-  WriteText(NewCallerList, "  ");
-  WriteText(NewCallerList, CallerColumn);
-  WriteText(NewCallerList, Colours.FromLabelColour);
-  WriteText(NewCallerList, " From ");
-  WriteText(NewCallerList, Colours.OriginColour);
-  WriteText(NewCallerList, OriginColumn);
-  WriteText(NewCallerList, Colours.FirstCalledLabelColour);
-  WriteText(NewCallerList, " First Called ");
-  WriteText(NewCallerList, Colours.OnLabelColour);
-  WriteText(NewCallerList, "on ");
-  WriteText(NewCallerList, Colours.DateColour);
-  WriteText(NewCallerList, FirstCallText);
-  WriteLineEnd(NewCallerList);
+  char origin[48];
+  char date[DayTextLength];
+  WriteDayText(date, FirstCallDay(r));
+  ListLine line;
+  line.Append(Colours.CallerColour.View());
+  line.Append("  ");
+  line.AppendColumn(CallerText(r));
+  line.Append(Colours.FromLabelColour.View());
+  line.Append(" From ");
+  line.Append(Colours.OriginColour.View());
+  line.AppendColumn(OriginText(r, origin));
+  line.Append(Colours.FirstCalledLabelColour.View());
+  line.Append(" First Called ");
+  line.Append(Colours.OnLabelColour.View());
+  line.Append("on ");
+  line.Append(Colours.DateColour.View());
+  line.Append(std::string_view(date, DayTextLength));
+  line.Append("\r\n");
+  WriteText(NewCallerList, line.View());
   CheckFileResult();
 }
 

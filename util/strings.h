@@ -1,12 +1,26 @@
-// Pure functions over ShortStrings. Blanks are space and tab only; only the
-// ASCII letters have a case. Widths and counts are 0 to 255.
+// Pure functions over ShortStrings, and the views they are made of. Blanks
+// are space and tab only; only the ASCII letters have a case. Widths and
+// counts are 0 to 255.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/base/short_string.h"
 
 using Text = ShortString<255>;
+
+// The views: no copy of a whole text between the steps.
+std::string_view TrimLeftView(std::string_view s);
+std::string_view TrimRightView(std::string_view s);
+std::string_view TrimView(std::string_view s);
+// s with the letters a to z upper-cased, written at out (s.size() bytes).
+void UpperInto(char* out, std::string_view s);
+// s trimmed, cut to width and padded with spaces on the right: exactly
+// width bytes written at out.
+void FitInto(char* out, std::string_view s, int width);
+// The same, centred (the odd blank goes right); a longer text is cut.
+void CenterInto(char* out, std::string_view s, int width);
 
 Text UpperText(const Text& s);
 Text LowerText(const Text& s);

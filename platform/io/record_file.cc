@@ -1,13 +1,18 @@
 // Record files: fixed-size records over the DOS file services, with the same
-// sticky file result as text files.
+// sticky file result as text files, and the read-ahead window.
 #include "platform/io/record_file.h"
+
+#include <cstring>
 
 #include "platform/base/error_codes.h"
 #include "platform/base/runtime.h"
+#include "platform/base/signal_notes.h"
 #include "platform/dos/dos_files.h"
 
 // Read/write access, deny-none sharing.
 std::uint8_t RecordOpenMode = 0x42;
+
+RecordWindow Window;
 
 namespace {
 
@@ -16,6 +21,55 @@ bool ReadyForUse(RecordFile& f) {
   if (f.Open) return true;
   SetFileResult(FileNotOpen);
   return false;
+}
+
+// True when the record at `position` is read through the window.
+bool InWindowReach(const RecordFile& f, std::int64_t position) {
+  return f.WindowTicket == Window.Ticket && f.CountedEnd >= 0 &&
+         static_cast<std::uint64_t>(f.RecordSize) <= static_cast<std::uint64_t>(RecordWindowBytes) &&
+         position + f.RecordSize <= f.CountedEnd;
+}
+
+// Fills the window from `position`: as many whole records as fit, but none
+// beyond the counted ones.
+void FillWindow(RecordFile& f, std::int64_t position) {
+  std::int64_t records = RecordWindowBytes / f.RecordSize;
+  std::int64_t span = records * f.RecordSize;
+  if (span > f.CountedEnd - position) span = f.CountedEnd - position;
+  Window.Start = position;
+  Window.Span = span;
+  Window.Filled = 0;
+  Window.StopCode = 0;
+  while (Window.Filled < span) {
+    std::size_t got = 0;
+    int code = DosReadAt(f.Handle, Window.Bytes + Window.Filled, std::size_t(span - Window.Filled),
+                         position + Window.Filled, got);
+    if (code != DosOk || got == 0) {
+      Window.StopCode = code != DosOk ? code : RecordTooShort;
+      return;
+    }
+    Window.Filled += static_cast<std::int64_t>(got);
+  }
+}
+
+bool HeldInWindow(const RecordFile& f, std::int64_t at) {
+  return at >= Window.Start && at + f.RecordSize <= Window.Start + Window.Filled;
+}
+
+void ReadFromWindow(RecordFile& f, void* buffer) {
+  CheckTermination();
+  std::int64_t at = f.Position;
+  if (!HeldInWindow(f, at)) {
+    // Inside a fill that stopped short: that fill's code, as a read of this
+    // record would have met it.
+    bool stopped = Window.StopCode != 0 && at >= Window.Start && at < Window.Start + Window.Span;
+    if (!stopped) FillWindow(f, at);
+    if (!HeldInWindow(f, at)) return SetFileResult(Window.StopCode);
+  }
+  std::memcpy(buffer, Window.Bytes + (at - Window.Start), f.RecordSize);
+  f.Position = at + f.RecordSize;
+  f.FromWindow = f.Position + f.RecordSize <= f.CountedEnd;
+  f.HandleMoved = true;
 }
 
 }  // namespace
@@ -39,6 +93,14 @@ void ResetRecordFile(RecordFile& f, std::uint32_t recordSize) {
   f.Open = true;
   // A record has at least one byte.
   f.RecordSize = recordSize ? recordSize : 1;
+  f.CountedEnd = -1;
+  f.Position = 0;
+  f.FromWindow = false;
+  f.HandleMoved = false;
+  // The window is this file's now, empty.
+  f.WindowTicket = ++Window.Ticket;
+  Window.Start = Window.Filled = Window.Span = 0;
+  Window.StopCode = 0;
 }
 
 std::int64_t RecordFileSize(RecordFile& f) {
@@ -48,7 +110,9 @@ std::int64_t RecordFileSize(RecordFile& f) {
     SetFileResult(code);
     return 0;
   }
-  return bytes / f.RecordSize;
+  std::int64_t records = bytes / f.RecordSize;
+  f.CountedEnd = records * f.RecordSize;
+  return records;
 }
 
 void SeekRecord(RecordFile& f, std::int64_t recordNumber) {
@@ -56,11 +120,20 @@ void SeekRecord(RecordFile& f, std::int64_t recordNumber) {
   if (recordNumber < 0 || recordNumber > INT64_MAX / f.RecordSize) {
     return SetFileResult(DosAccessDenied);
   }
-  SetFileResult(DosSeek(f.Handle, recordNumber * f.RecordSize));
+  f.Position = recordNumber * f.RecordSize;
+  f.FromWindow = InWindowReach(f, f.Position);
+  if (f.FromWindow) return CheckTermination();
+  if (int code = DosSeek(f.Handle, f.Position)) return SetFileResult(code);
+  f.HandleMoved = false;
 }
 
 void ReadRecord(RecordFile& f, void* buffer) {
   if (!ReadyForUse(f)) return;
+  if (f.FromWindow && f.WindowTicket == Window.Ticket) return ReadFromWindow(f, buffer);
+  if (f.HandleMoved) {
+    if (int code = DosSeek(f.Handle, f.Position)) return SetFileResult(code);
+    f.HandleMoved = false;
+  }
   unsigned char* bytes = static_cast<unsigned char*>(buffer);
   std::size_t have = 0;
   while (have < f.RecordSize) {
@@ -71,6 +144,7 @@ void ReadRecord(RecordFile& f, void* buffer) {
     if (got == 0) return SetFileResult(RecordTooShort);
     have += got;
   }
+  f.Position += f.RecordSize;
 }
 
 void CloseRecordFile(RecordFile& f) {
@@ -78,5 +152,6 @@ void CloseRecordFile(RecordFile& f) {
   int handle = f.Handle;
   f.Open = false;
   f.Handle = -1;
+  if (f.WindowTicket == Window.Ticket) ++Window.Ticket;  // nobody's
   SetFileResult(DosClose(handle));
 }
