@@ -11,21 +11,36 @@
 #include "util/calendar.h"
 #include "util/strings.h"
 
+// Where a record read one by one goes; one read through the window is used
+// where it lies.
 static UserRecord Record;
 
-// One list line, built whole before it is written: the pieces and CR LF.
+// One list line, built whole before it is written with its CR LF.
 struct ListLine {
   static constexpr int ColumnWidth = 21;
-  static constexpr int Capacity = 6 * 255 + 79 + 2;
+  static constexpr int Capacity = 6 * 255 + 79;
   char Bytes[Capacity];
   int Length = 0;
   void Append(std::string_view s) {
-    std::memcpy(Bytes + Length, s.data(), s.size());
-    Length += int(s.size());
+    char* to = Bytes + Length;
+    std::size_t n = s.size();
+    // Colour strings and labels are mostly short: copied without a call.
+    if (n >= 8 && n <= 16) {
+      std::memcpy(to, s.data(), 8);
+      std::memcpy(to + n - 8, s.data() + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+      std::memcpy(to, s.data(), 4);
+      std::memcpy(to + n - 4, s.data() + n - 4, 4);
+    } else if (n > 16) {
+      std::memcpy(to, s.data(), n);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) to[i] = s[i];
+    }
+    Length += int(n);
   }
   // A column: s trimmed, cut to 21 characters and padded to 21.
   void AppendColumn(std::string_view s) {
-    FitInto(Bytes + Length, s, ColumnWidth);
+    FitInto<ColumnWidth>(Bytes + Length, s);
     Length += ColumnWidth;
   }
   std::string_view View() const { return std::string_view(Bytes, std::size_t(Length)); }
@@ -33,15 +48,25 @@ struct ListLine {
 
 // Not later than today, and at most DaysWindow days back; a negative window
 // selects nobody. Compared as whole numbers, without wrap-around.
-static bool IsNewCaller(const UserRecord& r) {
+static bool IsNewCaller(UserBytes r) {
   std::int32_t first = FirstCallDay(r);
   return first <= TodayDay && TodayDay - first <= Config.DaysWindow;
 }
 
-// Kept: the choices are compared as whole texts, so " 1" or "01" matches
-// neither and leaves the column blank. The text is made in `room`.
-static std::string_view OriginText(const UserRecord& r, char (&room)[48]) {
-  if (Config.OriginFieldChoice == std::string_view("1")) {
+// The field choices of GREET.CFG, read once for the scan. Kept: they are
+// compared as whole texts, so " 1" or "01" matches neither.
+enum class FieldChoice { One, Two, Other };
+static FieldChoice CallerChoice, OriginChoice;
+
+static FieldChoice ChoiceOf(const ShortString<255>& value) {
+  if (value == std::string_view("1")) return FieldChoice::One;
+  if (value == std::string_view("2")) return FieldChoice::Two;
+  return FieldChoice::Other;
+}
+
+// Any other choice leaves the column blank. The text is made in `room`.
+static std::string_view OriginText(UserBytes r, char (&room)[48]) {
+  if (OriginChoice == FieldChoice::One) {
     std::string_view first = UserText(r, OriginFirstOffset, OriginFirstCapacity);
     std::string_view second = UserText(r, OriginSecondOffset, OriginSecondCapacity);
     UpperInto(room, first);
@@ -49,23 +74,23 @@ static std::string_view OriginText(const UserRecord& r, char (&room)[48]) {
     UpperInto(room + first.size() + 2, second);
     return std::string_view(room, first.size() + 2 + second.size());
   }
-  if (Config.OriginFieldChoice == std::string_view("2")) return UserText(r, AlternateOriginOffset);
+  if (OriginChoice == FieldChoice::Two) return UserText(r, AlternateOriginOffset);
   return {};
 }
 
 // Kept: the fallback is tested before fitting, so a handle of blanks gives
 // a blank column, not the primary name.
-static std::string_view CallerText(const UserRecord& r) {
+static std::string_view CallerText(UserBytes r) {
   std::string_view caller;
-  if (Config.CallerFieldChoice == std::string_view("1"))
+  if (CallerChoice == FieldChoice::One)
     caller = UserText(r, CallerPrimaryOffset);
-  else if (Config.CallerFieldChoice == std::string_view("2"))
+  else if (CallerChoice == FieldChoice::Two)
     caller = UserText(r, AlternateCallerOffset);
   if (caller.empty()) caller = UserText(r, CallerPrimaryOffset);
   return caller;
 }
 
-static void WriteListLine(const UserRecord& r) {
+static void WriteListLine(UserBytes r) {
   char origin[48];
   char date[DayTextLength];
   WriteDayText(date, FirstCallDay(r));
@@ -83,8 +108,7 @@ static void WriteListLine(const UserRecord& r) {
   line.Append("on ");
   line.Append(Colours.DateColour.View());
   line.Append(std::string_view(date, DayTextLength));
-  line.Append("\r\n");
-  WriteText(NewCallerList, line.View());
+  WriteLine(NewCallerList, line.View());
   CheckFileResult();
 }
 
@@ -121,15 +145,17 @@ void ScanUsers() {
   std::int64_t recordCount = RecordFileSize(UserFile);
   CheckFileResult();
 
+  CallerChoice = ChoiceOf(Config.CallerFieldChoice);
+  OriginChoice = ChoiceOf(Config.OriginFieldChoice);
   // Record 0 is never examined. A database without a record 1 is simply
   // empty: no record is read and the list holds only its closing lines.
   for (; RecordNumber < recordCount; ++RecordNumber) {
     SeekRecord(UserFile, RecordNumber);
     CheckFileResult();
-    ReadRecord(UserFile, Record.Bytes);
+    UserBytes record = ReadRecordBytes(UserFile, Record.Bytes);
     CheckFileResult();
-    if (IsNewCaller(Record)) {
-      WriteListLine(Record);
+    if (IsNewCaller(record)) {
+      WriteListLine(record);
       ++NewCallerCount;
     }
   }

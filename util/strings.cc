@@ -6,10 +6,6 @@
 
 namespace {
 
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
-
-char UpperChar(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch & ~0x20) : ch; }
-
 // A ShortString of exactly `length` bytes, filled by `fill` at its characters.
 template <typename Fill>
 Text Made(int length, Fill fill) {
@@ -21,40 +17,56 @@ Text Made(int length, Fill fill) {
 
 }  // namespace
 
-std::string_view TrimLeftView(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && IsBlank(s[i])) ++i;
-  return s.substr(i);
+// Eight bytes at a time: in each byte with its high bit clear (a CP437
+// letter above 0x7F keeps its case), 0x61 to 0x7A loses bit 5. No byte's
+// sum carries into the next.
+static std::uint64_t UpperWord(std::uint64_t x) {
+  constexpr std::uint64_t Ones = 0x0101010101010101u;
+  std::uint64_t low7 = x & (0x7F * Ones);
+  std::uint64_t fromA = low7 + (0x80 - 'a') * Ones;      // high bit: at least 'a'
+  std::uint64_t pastZ = low7 + (0x80 - 'z' - 1) * Ones;  // high bit: beyond 'z'
+  std::uint64_t letters = fromA & ~pastZ & ~x & (0x80 * Ones);
+  return x ^ (letters >> 2);
 }
 
-std::string_view TrimRightView(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && IsBlank(s[n - 1])) --n;
-  return s.substr(0, n);
+// A word of bytes at `at`, upper-cased; the words of a text may overlap, as
+// a byte upper-cased twice stays as it is.
+static void UpperWordAt(char* out, const char* from, std::size_t at) {
+  std::uint64_t x;
+  std::memcpy(&x, from + at, 8);
+  x = UpperWord(x);
+  std::memcpy(out + at, &x, 8);
 }
-
-std::string_view TrimView(std::string_view s) { return TrimLeftView(TrimRightView(s)); }
 
 void UpperInto(char* out, std::string_view s) {
-  for (std::size_t i = 0; i < s.size(); ++i) out[i] = UpperChar(s[i]);
+  std::size_t n = s.size();
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) UpperWordAt(out, s.data(), i);
+    UpperWordAt(out, s.data(), n - 8);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    char c = s[i];
+    out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+  }
 }
 
 void FitInto(char* out, std::string_view s, int width) {
   s = TrimView(s);
   std::size_t keep = s.size() < std::size_t(width) ? s.size() : std::size_t(width);
-  std::memcpy(out, s.data(), keep);
+  if (keep) std::memcpy(out, s.data(), keep);
   std::memset(out + keep, ' ', std::size_t(width) - keep);
 }
 
 void CenterInto(char* out, std::string_view s, int width) {
   s = TrimView(s);
   if (s.size() >= std::size_t(width)) {
-    std::memcpy(out, s.data(), std::size_t(width));
+    if (width) std::memcpy(out, s.data(), std::size_t(width));
     return;
   }
   std::size_t front = (std::size_t(width) - s.size()) / 2;
   std::memset(out, ' ', std::size_t(width));
-  std::memcpy(out + front, s.data(), s.size());
+  if (!s.empty()) std::memcpy(out + front, s.data(), s.size());
 }
 
 Text UpperText(const Text& s) {

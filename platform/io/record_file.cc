@@ -56,7 +56,9 @@ bool HeldInWindow(const RecordFile& f, std::int64_t at) {
   return at >= Window.Start && at + f.RecordSize <= Window.Start + Window.Filled;
 }
 
-void ReadFromWindow(RecordFile& f, void* buffer) {
+// The record at the file's position, in the window; null when the reads
+// ended or failed before its end.
+const unsigned char* FromWindow(RecordFile& f) {
   CheckTermination();
   std::int64_t at = f.Position;
   if (!HeldInWindow(f, at)) {
@@ -64,12 +66,34 @@ void ReadFromWindow(RecordFile& f, void* buffer) {
     // record would have met it.
     bool stopped = Window.StopCode != 0 && at >= Window.Start && at < Window.Start + Window.Span;
     if (!stopped) FillWindow(f, at);
-    if (!HeldInWindow(f, at)) return SetFileResult(Window.StopCode);
+    if (!HeldInWindow(f, at)) {
+      SetFileResult(Window.StopCode);
+      return nullptr;
+    }
   }
-  std::memcpy(buffer, Window.Bytes + (at - Window.Start), f.RecordSize);
   f.Position = at + f.RecordSize;
   f.FromWindow = f.Position + f.RecordSize <= f.CountedEnd;
   f.HandleMoved = true;
+  return Window.Bytes + (at - Window.Start);
+}
+
+// One record read from the handle's position, as the file holds it now.
+void ReadDirectly(RecordFile& f, void* buffer) {
+  if (f.HandleMoved) {
+    if (int code = DosSeek(f.Handle, f.Position)) return SetFileResult(code);
+    f.HandleMoved = false;
+  }
+  unsigned char* bytes = static_cast<unsigned char*>(buffer);
+  std::size_t have = 0;
+  while (have < f.RecordSize) {
+    std::size_t got = 0;
+    if (int code = DosRead(f.Handle, bytes + have, f.RecordSize - have, got)) {
+      return SetFileResult(code);
+    }
+    if (got == 0) return SetFileResult(RecordTooShort);
+    have += got;
+  }
+  f.Position += f.RecordSize;
 }
 
 }  // namespace
@@ -128,23 +152,19 @@ void SeekRecord(RecordFile& f, std::int64_t recordNumber) {
 }
 
 void ReadRecord(RecordFile& f, void* buffer) {
-  if (!ReadyForUse(f)) return;
-  if (f.FromWindow && f.WindowTicket == Window.Ticket) return ReadFromWindow(f, buffer);
-  if (f.HandleMoved) {
-    if (int code = DosSeek(f.Handle, f.Position)) return SetFileResult(code);
-    f.HandleMoved = false;
+  const unsigned char* bytes = ReadRecordBytes(f, buffer);
+  if (bytes != buffer && Runtime.FileResult == 0) std::memcpy(buffer, bytes, f.RecordSize);
+}
+
+const unsigned char* ReadRecordBytes(RecordFile& f, void* buffer) {
+  unsigned char* own = static_cast<unsigned char*>(buffer);
+  if (!ReadyForUse(f)) return own;
+  if (f.FromWindow && f.WindowTicket == Window.Ticket) {
+    const unsigned char* bytes = FromWindow(f);
+    return bytes ? bytes : own;
   }
-  unsigned char* bytes = static_cast<unsigned char*>(buffer);
-  std::size_t have = 0;
-  while (have < f.RecordSize) {
-    std::size_t got = 0;
-    if (int code = DosRead(f.Handle, bytes + have, f.RecordSize - have, got)) {
-      return SetFileResult(code);
-    }
-    if (got == 0) return SetFileResult(RecordTooShort);
-    have += got;
-  }
-  f.Position += f.RecordSize;
+  ReadDirectly(f, buffer);
+  return own;
 }
 
 void CloseRecordFile(RecordFile& f) {

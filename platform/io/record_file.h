@@ -56,4 +56,7 @@ std::int64_t RecordFileSize(RecordFile& f);
 void SeekRecord(RecordFile& f, std::int64_t recordNumber);
 // Reads exactly one record into buffer, else sets FileResult to 100.
 void ReadRecord(RecordFile& f, void* buffer);
+// The same read, giving where the record's bytes are: in the window (until
+// the next read) without a copy, else in buffer.
+const unsigned char* ReadRecordBytes(RecordFile& f, void* buffer);
 void CloseRecordFile(RecordFile& f);

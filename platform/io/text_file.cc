@@ -69,8 +69,11 @@ void TakeLarge(TextFile& f) {
   }
 }
 
-// A file that settled at the program's end takes no more writes.
-bool Settled(const TextFile& f) { return f.Settles && !Ends.Pending[f.Large].Armed; }
+// A file whose write failed, or that settled at the program's end, takes no
+// more writes.
+bool Settled(const TextFile& f) {
+  return f.Spent || (f.Settles && !Ends.Pending[f.Large].Armed);
+}
 
 // Checks that f may be read; sets the code otherwise.
 bool ReadyForInput(TextFile& f) {
@@ -93,6 +96,7 @@ bool Refill(TextFile& f) {
   if (f.AtPhysicalEnd || Runtime.FileResult != 0) return false;
   f.BufferPos = 0;
   f.BufferEnd = 0;
+  f.EndOfFileAt = -1;
   std::size_t got = 0;
   if (int code = DosRead(f.Handle, BufferOf(f), std::size_t(f.BufferSize), got)) {
     SetFileResult(code);
@@ -118,13 +122,19 @@ bool EndsLine(const TextFile& f, int b) {
   return b == CarriageReturn || (b == LineFeed && f.LineFeedEndsLine);
 }
 
-// How many of the n bytes at p come before the first that stops a line's
-// text: a line end or 0x1A.
-int TextBefore(const TextFile& f, const unsigned char* p, int n) {
+// How many of the n bytes from the read position come before the first
+// that stops a line's text: a line end or 0x1A. Where the buffer's next 0x1A
+// lies is looked up once, not for every line.
+int TextBefore(TextFile& f, int n) {
+  const unsigned char* buffer = BufferOf(f);
+  const unsigned char* p = buffer + f.BufferPos;
+  if (f.EndOfFileAt < f.BufferPos) {
+    const void* eof = std::memchr(p, EndOfFileByte, std::size_t(f.BufferEnd - f.BufferPos));
+    f.EndOfFileAt = eof ? int(static_cast<const unsigned char*>(eof) - buffer) : f.BufferEnd;
+  }
+  if (f.EndOfFileAt - f.BufferPos < n) n = f.EndOfFileAt - f.BufferPos;
   if (const void* cr = std::memchr(p, CarriageReturn, std::size_t(n)))
     n = int(static_cast<const unsigned char*>(cr) - p);
-  if (const void* eof = std::memchr(p, EndOfFileByte, std::size_t(n)))
-    n = int(static_cast<const unsigned char*>(eof) - p);
   if (f.LineFeedEndsLine)
     if (const void* lf = std::memchr(p, LineFeed, std::size_t(n)))
       n = int(static_cast<const unsigned char*>(lf) - p);
@@ -150,14 +160,17 @@ void WriteBuffer(TextFile& f) {
 // they fill 128 bytes, the 128-byte buffer would have been written there:
 // a pending termination signal is acted on, and the bytes are committed.
 void Commit(TextFile& f, int end) {
-  while (end - f.Committed >= SmallTextBuffer) {
+  int pieces = (end - f.Committed) / SmallTextBuffer;
+  if (pieces == 0) return;
+  if (Signals.TerminationSignal) {
+    // The first piece's write would have ended the program before it.
     CheckTermination();
-    f.Committed += SmallTextBuffer;
-    if (f.Settles) {
-      // The bytes are in the buffer before the handler may read the length.
-      std::atomic_signal_fence(std::memory_order_seq_cst);
-      SetPendingLength(f.Large, f.Committed);
-    }
+  }
+  f.Committed += pieces * SmallTextBuffer;
+  if (f.Settles) {
+    // The bytes are in the buffer before the handler may read the length.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    SetPendingLength(f.Large, f.Committed);
   }
 }
 
@@ -173,6 +186,7 @@ void WriteCommitted(TextFile& f) {
                  : DosWriteUnchecked(f.Handle, bytes, std::size_t(count));
   if (code != DosOk) {
     f.Settles = false;
+    f.Spent = true;
     return SetFileResult(code);
   }
   f.BufferPos -= count;
@@ -207,6 +221,8 @@ void StartMode(TextFile& f, TextMode mode, int handle, bool replaces = false) {
   f.BufferPos = 0;
   f.BufferEnd = 0;
   f.Committed = 0;
+  f.Spent = false;
+  f.EndOfFileAt = -1;
   f.AtPhysicalEnd = false;
   f.ReplacesWhole = replaces;
   // What goes to the console is seen as it is written; a redirected standard
@@ -383,11 +399,10 @@ void ReadText(TextFile& f, char* chars, int capacity, std::uint8_t& length) {
   int n = 0;
   while (n < capacity) {
     if (f.BufferPos == f.BufferEnd && !Refill(f)) break;
-    const unsigned char* p = BufferOf(f) + f.BufferPos;
     int span = f.BufferEnd - f.BufferPos;
     if (span > capacity - n) span = capacity - n;
-    int text = TextBefore(f, p, span);
-    std::memcpy(chars + n, p, std::size_t(text));
+    int text = TextBefore(f, span);
+    std::memcpy(chars + n, BufferOf(f) + f.BufferPos, std::size_t(text));
     n += text;
     f.BufferPos += text;
     if (text < span) break;  // at a line end or 0x1A
@@ -397,19 +412,44 @@ void ReadText(TextFile& f, char* chars, int capacity, std::uint8_t& length) {
 
 void SkipLine(TextFile& f) {
   if (!ReadyForInput(f)) return;
+  const unsigned char* at = BufferOf(f) + f.BufferPos;
+  if (f.BufferEnd - f.BufferPos >= 2 && at[0] == CarriageReturn) {
+    // Mostly the line's text was read up to its CR.
+    f.BufferPos += at[1] == LineFeed ? 2 : 1;
+    return;
+  }
   for (;;) {
     if (f.BufferPos == f.BufferEnd && !Refill(f)) return;
-    const unsigned char* p = BufferOf(f) + f.BufferPos;
     int span = f.BufferEnd - f.BufferPos;
-    int text = TextBefore(f, p, span);
+    int text = BufferOf(f)[f.BufferPos] == CarriageReturn ? 0 : TextBefore(f, span);
     f.BufferPos += text;
     if (text == span) continue;
-    int b = p[text];
+    int b = BufferOf(f)[f.BufferPos];
     if (b == EndOfFileByte) return;  // never consumed
     TakeByte(f);
     if (b == CarriageReturn && PeekByte(f) == LineFeed) TakeByte(f);
     return;
   }
+}
+
+void CopyLine(TextFile& from, TextFile& to, int capacity) {
+  if (!ReadyForInput(from)) return;
+  int span = from.BufferEnd - from.BufferPos;
+  if (span > capacity + 1) span = capacity + 1;
+  int text = span > 0 ? TextBefore(from, span) : span;
+  const unsigned char* line = BufferOf(from) + from.BufferPos;
+  // The common line: its text, then CR and one more byte in the buffer.
+  if (text < span && text <= capacity && line[text] == CarriageReturn &&
+      from.BufferPos + text + 1 < from.BufferEnd) {
+    from.BufferPos += text + (line[text + 1] == LineFeed ? 2 : 1);
+    return WriteLine(to, std::string_view(reinterpret_cast<const char*>(line), std::size_t(text)));
+  }
+  char bytes[255];
+  std::uint8_t length = 0;
+  ReadText(from, bytes, capacity < 255 ? capacity : 255, length);
+  SkipLine(from);
+  if (Runtime.FileResult != 0) return;
+  WriteLine(to, std::string_view(bytes, length));
 }
 
 std::int32_t ReadInteger(TextFile& f) {
@@ -446,6 +486,12 @@ void WriteText(TextFile& f, std::string_view s) {
   if (!ReadyForOutput(f)) return;
   if (f.Device == TextDevice::Console) return ConsoleWrite(s);
   unsigned char* buffer = BufferOf(f);
+  if (f.Large >= 0 && s.size() <= std::size_t(f.BufferSize - f.BufferPos)) {
+    // Room for all of it: one copy.
+    if (!s.empty()) std::memcpy(buffer + f.BufferPos, s.data(), s.size());
+    f.BufferPos += int(s.size());
+    return Commit(f, f.BufferPos);
+  }
   while (!s.empty()) {
     if (f.Large >= 0 && f.BufferPos == f.BufferSize) {
       WriteCommitted(f);
@@ -473,3 +519,17 @@ void WriteInteger(TextFile& f, std::int64_t value) {
 }
 
 void WriteLineEnd(TextFile& f) { WriteText(f, "\r\n"); }
+
+void WriteLine(TextFile& f, std::string_view s) {
+  if (f.Large >= 0 && f.Mode == TextMode::Output && Runtime.FileResult == 0 &&
+      s.size() + 2 <= std::size_t(f.BufferSize - f.BufferPos)) {
+    unsigned char* at = BufferOf(f) + f.BufferPos;
+    if (!s.empty()) std::memcpy(at, s.data(), s.size());
+    at[s.size()] = CarriageReturn;
+    at[s.size() + 1] = LineFeed;
+    f.BufferPos += int(s.size()) + 2;
+    return Commit(f, f.BufferPos);
+  }
+  WriteText(f, s);
+  WriteLineEnd(f);
+}

@@ -45,10 +45,12 @@ struct TextFile {
   int BufferSize = SmallTextBuffer;
   int BufferPos = 0;  // input: next byte to read; output: bytes waiting
   int BufferEnd = 0;  // input: bytes in the buffer
+  int EndOfFileAt = -1;  // input: the buffer's next 0x1A from BufferPos, or BufferEnd (-1: not looked for)
   // Output through a large buffer: the front bytes that 128-byte writes
   // would have written by now; the rest (under 128) would still wait.
   int Committed = 0;
   bool Settles = false;  // written in place: owes its committed bytes at an abnormal end
+  bool Spent = false;    // a write of the large buffer failed: nothing more is written
   bool AtPhysicalEnd = false;
   bool ShowsAtOnce = false;  // standard output on a terminal: no write waits in the buffer
   bool ReplacesWhole = false;  // written to a temporary file that its close puts in place
@@ -97,6 +99,12 @@ void ReadText(TextFile& f, ShortString<N>& s) { ReadText(f, s.Chars, N, s.Length
 // (or through a lone LF, where that ends a line).
 void SkipLine(TextFile& f);
 
+// ReadText of at most capacity bytes, SkipLine, then WriteLine of what was
+// read to `to`, in one step (a line that lies whole in `from`'s buffer is
+// copied once, from buffer to buffer). After a failure of the reading
+// nothing of the line is written.
+void CopyLine(TextFile& from, TextFile& to, int capacity);
+
 // The number reader, for a number on the current line: skips bytes 0x00-0x20
 // up to the line end, collects at most 32 bytes above 0x20, and reads them
 // as a decimal or "$"-hex signed 32-bit number; anything else collected sets
@@ -111,3 +119,5 @@ void WriteText(TextFile& f, const ShortString<N>& s) { WriteText(f, s.View()); }
 // Decimal, no padding, a leading minus for a negative value.
 void WriteInteger(TextFile& f, std::int64_t value);
 void WriteLineEnd(TextFile& f);
+// The text, then CR LF.
+void WriteLine(TextFile& f, std::string_view s);
