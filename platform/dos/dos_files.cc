@@ -33,8 +33,12 @@ int OpenHost(const std::string& path, int flags, bool regularOnly, int& handle) 
     close(fd);
     return DosAccessDenied;
   }
-  int status = fcntl(fd, F_GETFL);
-  if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  // A regular file's reads and writes never wait: the flag matters only to
+  // the others.
+  if (!S_ISREG(st.st_mode)) {
+    int status = fcntl(fd, F_GETFL);
+    if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  }
   handle = fd;
   return DosOk;
 }
