@@ -74,13 +74,8 @@ void WriteDisplayFile() {
   // the list. A 0x1A byte ends the copy: it ends a text file.
   ResetText(NewCallerList);
   CheckFileResult();
-  for (;;) {
-    bool atEnd = EndOfText(NewCallerList);
-    CheckFileResult();
-    if (atEnd) break;
-    CopyLine(NewCallerList, DisplayFile, 255);
-    CheckFileResult();
-  }
+  CopyLines(NewCallerList, DisplayFile, 255);
+  CheckFileResult();
 
   WriteWholeLine("");
   WriteWholeLine(BoxTop);

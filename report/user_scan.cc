@@ -1,6 +1,7 @@
 // The scan of the user database: one line of QMDATA.DAT per caller whose
 // first call lies within the last DaysWindow days, then the count line.
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <string_view>
 
@@ -15,36 +16,56 @@
 // where it lies.
 static UserRecord Record;
 
-// One list line, built whole before it is written with its CR LF.
-struct ListLine {
-  static constexpr int ColumnWidth = 21;
-  static constexpr int Capacity = 6 * 255 + 79;
-  char Bytes[Capacity];
-  int Length = 0;
-  void Append(std::string_view s) {
-    char* to = Bytes + Length;
-    std::size_t n = s.size();
-    // Colour strings and labels are mostly short: copied without a call.
-    if (n >= 8 && n <= 16) {
-      std::memcpy(to, s.data(), 8);
-      std::memcpy(to + n - 8, s.data() + n - 8, 8);
-    } else if (n >= 4 && n < 8) {
-      std::memcpy(to, s.data(), 4);
-      std::memcpy(to + n - 4, s.data() + n - 4, 4);
-    } else if (n > 16) {
-      std::memcpy(to, s.data(), n);
-    } else {
-      for (std::size_t i = 0; i < n; ++i) to[i] = s[i];
-    }
-    Length += int(n);
+// A list line is built whole before it is written with its CR LF: each
+// piece is put at the end of what is built, and the new end returned.
+constexpr int ColumnWidth = 21;
+constexpr int ListLineCapacity = 6 * 255 + 79;
+
+// Colour strings are mostly short: copied without a call.
+static char* Put(char* at, std::string_view s) {
+  std::size_t n = s.size();
+  if (n >= 8 && n <= 16) {
+    std::memcpy(at, s.data(), 8);
+    std::memcpy(at + n - 8, s.data() + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(at, s.data(), 4);
+    std::memcpy(at + n - 4, s.data() + n - 4, 4);
+  } else if (n > 16) {
+    std::memcpy(at, s.data(), n);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) at[i] = s[i];
   }
-  // A column: s trimmed, cut to 21 characters and padded to 21.
-  void AppendColumn(std::string_view s) {
-    FitInto<ColumnWidth>(Bytes + Length, s);
-    Length += ColumnWidth;
-  }
-  std::string_view View() const { return std::string_view(Bytes, std::size_t(Length)); }
+  return at + n;
+}
+
+// The pieces of a list line that are the same in every line, joined once
+// for the scan: before the caller column, between the columns, and between
+// the origin column and the date.
+struct FixedPieces {
+  char Bytes[6 * 255 + 25];
+  std::string_view BeforeCaller, BetweenColumns, BeforeDate;
 };
+static FixedPieces Fixed;
+
+static void JoinFixedPieces() {
+  char* at = Fixed.Bytes;
+  auto piece = [&at](std::initializer_list<std::string_view> parts) {
+    char* start = at;
+    for (std::string_view part : parts) at = Put(at, part);
+    return std::string_view(start, std::size_t(at - start));
+  };
+  Fixed.BeforeCaller = piece({Colours.CallerColour.View(), "  "});
+  Fixed.BetweenColumns =
+      piece({Colours.FromLabelColour.View(), " From ", Colours.OriginColour.View()});
+  Fixed.BeforeDate = piece({Colours.FirstCalledLabelColour.View(), " First Called ",
+                            Colours.OnLabelColour.View(), "on ", Colours.DateColour.View()});
+}
+
+// A column: trimmed, cut to 21 characters and padded to 21.
+static char* PutColumn(char* at, std::string_view s) {
+  FitInto<ColumnWidth>(at, s);
+  return at + ColumnWidth;
+}
 
 // Not later than today, and at most DaysWindow days back; a negative window
 // selects nobody. Compared as whole numbers, without wrap-around.
@@ -92,23 +113,15 @@ static std::string_view CallerText(UserBytes r) {
 
 static void WriteListLine(UserBytes r) {
   char origin[48];
-  char date[DayTextLength];
-  WriteDayText(date, FirstCallDay(r));
-  ListLine line;
-  line.Append(Colours.CallerColour.View());
-  line.Append("  ");
-  line.AppendColumn(CallerText(r));
-  line.Append(Colours.FromLabelColour.View());
-  line.Append(" From ");
-  line.Append(Colours.OriginColour.View());
-  line.AppendColumn(OriginText(r, origin));
-  line.Append(Colours.FirstCalledLabelColour.View());
-  line.Append(" First Called ");
-  line.Append(Colours.OnLabelColour.View());
-  line.Append("on ");
-  line.Append(Colours.DateColour.View());
-  line.Append(std::string_view(date, DayTextLength));
-  WriteLine(NewCallerList, line.View());
+  char line[ListLineCapacity];
+  char* at = Put(line, Fixed.BeforeCaller);
+  at = PutColumn(at, CallerText(r));
+  at = Put(at, Fixed.BetweenColumns);
+  at = PutColumn(at, OriginText(r, origin));
+  at = Put(at, Fixed.BeforeDate);
+  WriteDayText(at, FirstCallDay(r));
+  at += DayTextLength;
+  WriteLine(NewCallerList, std::string_view(line, std::size_t(at - line)));
   CheckFileResult();
 }
 
@@ -147,12 +160,13 @@ void ScanUsers() {
 
   CallerChoice = ChoiceOf(Config.CallerFieldChoice);
   OriginChoice = ChoiceOf(Config.OriginFieldChoice);
+  JoinFixedPieces();
   // Record 0 is never examined. A database without a record 1 is simply
   // empty: no record is read and the list holds only its closing lines.
   for (; RecordNumber < recordCount; ++RecordNumber) {
-    SeekRecord(UserFile, RecordNumber);
+    SeekCountedRecord(UserFile, RecordNumber);
     CheckFileResult();
-    UserBytes record = ReadRecordBytes(UserFile, Record.Bytes);
+    UserBytes record = ReadCountedRecord(UserFile, Record.Bytes);
     CheckFileResult();
     if (IsNewCaller(record)) {
       WriteListLine(record);

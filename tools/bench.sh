@@ -16,7 +16,7 @@
 # three bench programs (`make bench` builds them; a RelWithDebInfo build gives
 # the figures to compare). Only a number: no target here fails the command.
 #
-#   BENCH_RUNS     pairs per comparison (default 31)
+#   BENCH_RUNS     rounds per row (default 31)
 #   BENCH_KEEP=1   keep the run directories for a closer look
 set -eu
 
@@ -95,9 +95,10 @@ run_checked() {
 }
 
 size_of() { wc -c <"$1" | tr -d ' '; }
-# "A-median B-median ratio A-peak B-peak" of $runs pairs in $1: the rest
-# is command A, "--" and command B.
-pairs() {
+# $runs rounds in run directory $1 of the commands that follow, "--" between
+# them: each one's median time (us) and peak memory (KB), then the ratios of
+# the first one's time to each other's.
+rounds() {
   dir=$work/$1
   shift
   "$build/bench_runs" "$runs" "$dir" "$@"
@@ -122,29 +123,26 @@ for case in half1000:499 half8000:3999 half32767:16383 night32767:511 two:0 larg
   run_checked "${case%%:*}" "${case#*:}"
 done
 
-echo "Timing $runs pairs of runs for each comparison ..."
+echo "Timing $runs rounds for each row ..."
 table=$work/table
 : >"$table"
-# A row: greet beside cat and beside the floor, and greet's peak memory.
+# A row: greet, cat and the floor side by side, and greet's peak memory.
 for row in "half1000:1,000 records, half new" "half8000:8,000 records, half new" \
            "half32767:32,767 records, half new" "night32767:32,767 records, 1 in 64 new"; do
   name=${row%%:*}
   dir=$work/$name
   list=$(size_of "$dir/QMDATA.DAT")
   display=$(size_of "$dir/NEWUSERS.BBS")
-  set -- $(pairs "$name" "$greet" -- cat DATA/ALLUSERS.DAT)
-  greet_us=$1 cat_us=$2 cat_ratio=$3 peak=$4
-  set -- $(pairs "$name" "$greet" -- "$build/job_floor" DATA/ALLUSERS.DAT "$list" "$display")
-  floor_us=$2 floor_ratio=$3
-  [ "$4" -gt "$peak" ] && peak=$4
-  echo "$name|${row#*:}|$greet_us|$cat_us|$cat_ratio|$floor_us|$floor_ratio|$peak" >>"$table"
+  set -- $(rounds "$name" "$greet" -- cat DATA/ALLUSERS.DAT -- \
+             "$build/job_floor" DATA/ALLUSERS.DAT "$list" "$display")
+  echo "$name|${row#*:}|$1|$3|$7|$5|$8|$2" >>"$table"
 done
-set -- $(pairs two "$greet" -- "$build/empty_program")
-startup_us=$1 empty_us=$2 startup_ratio=$3 startup_peak=$4
-set -- $(pairs large "$greet" -- cat DATA/ALLUSERS.DAT)
-large_us=$1 large_cat_us=$2 large_ratio=$3 large_peak=$4
-set -- $("$build/bench_runs" 1 "$work/allnew" "$greet" -- cat DATA/ALLUSERS.DAT)
-allnew_peak=$4
+set -- $(rounds two "$greet" -- "$build/empty_program")
+startup_us=$1 startup_peak=$2 empty_us=$3 startup_ratio=$5
+set -- $(rounds large "$greet" -- cat DATA/ALLUSERS.DAT)
+large_us=$1 large_peak=$2 large_cat_us=$3 large_ratio=$5
+set -- $("$build/bench_runs" 1 "$work/allnew" "$greet")
+allnew_peak=$2
 
 # Instructions of one run (valgrind's callgrind): the whole 200,000-record
 # run and what each record adds (against 2,000 records, which cancels the
@@ -175,7 +173,7 @@ fi
 
 echo
 echo "greet benchmark, $(date +%Y-%m-%d), $(uname -m), build $build"
-echo "medians of $runs pairs of runs; ratios are greet's time over the other's"
+echo "medians of $runs rounds; a ratio is the median of greet's time over the other's in each round"
 echo
 printf '%-36s %9s %9s %9s %9s %11s %8s\n' "run" "greet" "cat" "greet/cat" "floor" "greet/floor" "peak"
 while IFS='|' read -r name label g c cr f fr p; do

@@ -1,14 +1,14 @@
-// bench_runs: times two commands in pairs, for make bench.
+// bench_runs: times commands side by side in rounds, for make bench.
 //
-//   bench_runs ROUNDS DIR COMMAND-A... -- COMMAND-B...
+//   bench_runs ROUNDS DIR COMMAND-A... [-- COMMAND-B...]...
 //
-// Runs each command in DIR, standard input and output on /dev/null, ROUNDS
-// times after two rounds of warm-up: one pair a round, A first in even
-// rounds and B first in odd ones, so that a machine growing busier weighs on
-// both alike. Prints one line of five numbers: the medians of A's and B's
-// wall times in microseconds, the median of the rounds' ratios A / B, and
-// the largest resident set of A and of B in kilobytes. Exits 1 when a
-// command cannot be run or does not exit with 0.
+// Runs each command once a round in DIR, standard input and output on
+// /dev/null, ROUNDS rounds after two of warm-up, the order turned by one
+// each round so that a machine growing busier weighs on all alike. Prints
+// one line: for each command the median of its wall times in microseconds
+// and its largest resident set in kilobytes, then, for each command after
+// the first, the median over the rounds of the first one's time divided by
+// its time. Exits 1 when a command cannot be run or does not exit with 0.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -67,38 +67,46 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6) {
-    std::fprintf(stderr, "usage: bench_runs ROUNDS DIR COMMAND-A... -- COMMAND-B...\n");
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: bench_runs ROUNDS DIR COMMAND-A... [-- COMMAND-B...]...\n");
     return 2;
   }
   int rounds = std::atoi(argv[1]);
   const char* dir = argv[2];
-  std::vector<char*> a, b;
-  int i = 3;
-  for (; i < argc && std::string(argv[i]) != "--"; ++i) a.push_back(argv[i]);
-  for (++i; i < argc; ++i) b.push_back(argv[i]);
-  if (rounds < 1 || a.empty() || b.empty()) {
-    std::fprintf(stderr, "bench_runs: ROUNDS and two commands are needed\n");
-    return 2;
+  std::vector<std::vector<char*>> commands(1);
+  for (int i = 3; i < argc; ++i) {
+    if (std::string(argv[i]) == "--")
+      commands.emplace_back();
+    else
+      commands.back().push_back(argv[i]);
   }
-  a.push_back(nullptr);
-  b.push_back(nullptr);
+  for (auto& c : commands) {
+    if (c.empty()) {
+      std::fprintf(stderr, "bench_runs: an empty command\n");
+      return 2;
+    }
+    c.push_back(nullptr);
+  }
+  if (rounds < 1) return 2;
 
-  std::vector<double> timesA, timesB, ratios;
-  long peakA = 0, peakB = 0;
+  std::size_t n = commands.size();
+  std::vector<std::vector<double>> times(n), ratios(n);
+  std::vector<long> peaks(n, 0);
   for (int round = -2; round < rounds; ++round) {
-    Run runA, runB;
-    bool ok = round % 2 == 0 ? RunOnce(dir, a, runA) && RunOnce(dir, b, runB)
-                             : RunOnce(dir, b, runB) && RunOnce(dir, a, runA);
-    if (!ok) return 1;
-    peakA = std::max(peakA, runA.PeakKilobytes);
-    peakB = std::max(peakB, runB.PeakKilobytes);
+    std::vector<Run> runs(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      std::size_t c = (k + std::size_t(round + 2)) % n;
+      if (!RunOnce(dir, commands[c], runs[c])) return 1;
+    }
     if (round < 0) continue;
-    timesA.push_back(runA.Micros);
-    timesB.push_back(runB.Micros);
-    ratios.push_back(runA.Micros / runB.Micros);
+    for (std::size_t c = 0; c < n; ++c) {
+      times[c].push_back(runs[c].Micros);
+      peaks[c] = std::max(peaks[c], runs[c].PeakKilobytes);
+      if (c > 0) ratios[c].push_back(runs[0].Micros / runs[c].Micros);
+    }
   }
-  std::printf("%.1f %.1f %.3f %ld %ld\n", Median(timesA), Median(timesB), Median(ratios), peakA,
-              peakB);
+  for (std::size_t c = 0; c < n; ++c) std::printf("%.1f %ld ", Median(times[c]), peaks[c]);
+  for (std::size_t c = 1; c < n; ++c) std::printf("%.3f ", Median(ratios[c]));
+  std::printf("\n");
   return 0;
 }

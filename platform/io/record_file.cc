@@ -118,6 +118,7 @@ void ResetRecordFile(RecordFile& f, std::uint32_t recordSize) {
   // A record has at least one byte.
   f.RecordSize = recordSize ? recordSize : 1;
   f.CountedEnd = -1;
+  f.WindowRecords = 0;
   f.Position = 0;
   f.FromWindow = false;
   f.HandleMoved = false;
@@ -136,6 +137,7 @@ std::int64_t RecordFileSize(RecordFile& f) {
   }
   std::int64_t records = bytes / f.RecordSize;
   f.CountedEnd = records * f.RecordSize;
+  f.WindowRecords = f.RecordSize <= std::uint32_t(RecordWindowBytes) ? records : 0;
   return records;
 }
 

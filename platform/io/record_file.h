@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/base/runtime.h"
 #include "platform/base/short_string.h"
+#include "platform/base/signal_notes.h"
 
 // The open-mode byte used by ResetRecordFile: access bits 0-2, sharing bits 4-6.
 extern std::uint8_t RecordOpenMode;
@@ -31,6 +33,7 @@ struct RecordFile {
   // window's. CountedEnd is the end of the counted records (-1: not counted).
   std::uint32_t WindowTicket = 0;
   std::int64_t CountedEnd = -1;
+  std::int64_t WindowRecords = 0;  // records 0 to this one less are read through the window
   std::int64_t Position = 0;      // where the next record read begins
   bool FromWindow = false;        // the next read is served from the window
   bool HandleMoved = false;       // the handle's own position is not Position
@@ -44,7 +47,7 @@ struct RecordWindow {
   std::int64_t Filled = 0;
   std::int64_t Span = 0;
   int StopCode = 0;
-  unsigned char Bytes[RecordWindowBytes];
+  alignas(4096) unsigned char Bytes[RecordWindowBytes];  // page-aligned, for the system's copies
 };
 
 extern RecordWindow Window;
@@ -59,4 +62,29 @@ void ReadRecord(RecordFile& f, void* buffer);
 // The same read, giving where the record's bytes are: in the window (until
 // the next read) without a copy, else in buffer.
 const unsigned char* ReadRecordBytes(RecordFile& f, void* buffer);
+
+// The scan's own steps: a record that the window holds or reaches, without
+// a call; everything else as SeekRecord and ReadRecordBytes do it.
+inline void SeekCountedRecord(RecordFile& f, std::int64_t recordNumber) {
+  if (Runtime.FileResult == 0 && f.Open && recordNumber >= 0 &&
+      recordNumber < f.WindowRecords && f.WindowTicket == Window.Ticket) {
+    CheckTermination();
+    f.Position = recordNumber * f.RecordSize;
+    f.FromWindow = true;
+    return;
+  }
+  SeekRecord(f, recordNumber);
+}
+inline const unsigned char* ReadCountedRecord(RecordFile& f, void* buffer) {
+  std::int64_t at = f.Position - Window.Start;
+  if (Runtime.FileResult == 0 && f.Open && f.FromWindow && f.WindowTicket == Window.Ticket &&
+      at >= 0 && at + f.RecordSize <= Window.Filled) {
+    CheckTermination();
+    f.Position += f.RecordSize;
+    f.FromWindow = f.Position + f.RecordSize <= f.CountedEnd;
+    f.HandleMoved = true;
+    return Window.Bytes + at;
+  }
+  return ReadRecordBytes(f, buffer);
+}
 void CloseRecordFile(RecordFile& f);

@@ -35,7 +35,7 @@ struct TextBufferPool {
   std::uint32_t Ticket[LargeTextBuffers] = {};
   std::uint32_t LastTicket = 0;
   bool ToStandardOutput[LargeTextBuffers] = {};  // a settling write goes through the device
-  unsigned char Bytes[LargeTextBuffers][LargeTextBuffer];
+  alignas(4096) unsigned char Bytes[LargeTextBuffers][LargeTextBuffer];  // page-aligned, for the system's copies
 };
 
 TextBufferPool Pool;
@@ -450,6 +450,35 @@ void CopyLine(TextFile& from, TextFile& to, int capacity) {
   SkipLine(from);
   if (Runtime.FileResult != 0) return;
   WriteLine(to, std::string_view(bytes, length));
+}
+
+// The lines that lie whole in `from`'s buffer (text, CR and one more byte,
+// no 0x1A before the CR), copied one after another; the others are left to
+// CopyLine.
+static void CopyBufferedLines(TextFile& from, TextFile& to, int capacity) {
+  if (from.LineFeedEndsLine || from.BufferPos == from.BufferEnd) return;
+  TextBefore(from, 0);  // where the buffer's next 0x1A lies
+  const unsigned char* buffer = BufferOf(from);
+  int limit = from.EndOfFileAt;
+  while (Runtime.FileResult == 0 && from.BufferPos < limit) {
+    const unsigned char* line = buffer + from.BufferPos;
+    int span = limit - from.BufferPos;
+    if (span > capacity + 1) span = capacity + 1;
+    const void* cr = std::memchr(line, CarriageReturn, std::size_t(span));
+    if (!cr) return;
+    int text = int(static_cast<const unsigned char*>(cr) - line);
+    if (from.BufferPos + text + 1 >= from.BufferEnd) return;
+    from.BufferPos += text + (line[text + 1] == LineFeed ? 2 : 1);
+    WriteLine(to, std::string_view(reinterpret_cast<const char*>(line), std::size_t(text)));
+  }
+}
+
+void CopyLines(TextFile& from, TextFile& to, int capacity) {
+  while (Runtime.FileResult == 0) {
+    CopyBufferedLines(from, to, capacity);
+    if (Runtime.FileResult != 0 || EndOfText(from)) return;
+    CopyLine(from, to, capacity);
+  }
 }
 
 std::int32_t ReadInteger(TextFile& f) {

@@ -104,6 +104,9 @@ void SkipLine(TextFile& f);
 // copied once, from buffer to buffer). After a failure of the reading
 // nothing of the line is written.
 void CopyLine(TextFile& from, TextFile& to, int capacity);
+// CopyLine while `from` is not at its end (EndOfText), up to the first
+// failure, which is left in FileResult.
+void CopyLines(TextFile& from, TextFile& to, int capacity);
 
 // The number reader, for a number on the current line: skips bytes 0x00-0x20
 // up to the line end, collects at most 32 bytes above 0x20, and reads them
