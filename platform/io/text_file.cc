@@ -35,7 +35,8 @@ struct TextBufferPool {
   std::uint32_t Ticket[LargeTextBuffers] = {};
   std::uint32_t LastTicket = 0;
   bool ToStandardOutput[LargeTextBuffers] = {};  // a settling write goes through the device
-  alignas(4096) unsigned char Bytes[LargeTextBuffers][LargeTextBuffer];  // page-aligned, for the system's copies
+  // Page-aligned, for the system's copies.
+  alignas(4096) unsigned char Bytes[LargeTextBuffers][LargeTextBuffer];
 };
 
 TextBufferPool Pool;
@@ -90,7 +91,6 @@ bool ReadyForOutput(TextFile& f) {
   return false;
 }
 
-// The next byte without taking it, refilling the buffer when it is empty.
 // Refills an empty buffer; false at the physical end or on a failed read.
 bool Refill(TextFile& f) {
   if (f.AtPhysicalEnd || Runtime.FileResult != 0) return false;
