@@ -12,7 +12,7 @@
 // Read/write access, deny-none sharing.
 std::uint8_t RecordOpenMode = 0x42;
 
-RecordWindow Window;
+RecordWindow ReadAhead;
 
 namespace {
 
@@ -25,7 +25,7 @@ bool ReadyForUse(RecordFile& f) {
 
 // True when the record at `position` is read through the window.
 bool InWindowReach(const RecordFile& f, std::int64_t position) {
-  return f.WindowTicket == Window.Ticket && f.CountedEnd >= 0 &&
+  return f.WindowTicket == ReadAhead.Ticket && f.CountedEnd >= 0 &&
          static_cast<std::uint64_t>(f.RecordSize) <= static_cast<std::uint64_t>(RecordWindowBytes) &&
          position + f.RecordSize <= f.CountedEnd;
 }
@@ -36,24 +36,24 @@ void FillWindow(RecordFile& f, std::int64_t position) {
   std::int64_t records = RecordWindowBytes / f.RecordSize;
   std::int64_t span = records * f.RecordSize;
   if (span > f.CountedEnd - position) span = f.CountedEnd - position;
-  Window.Start = position;
-  Window.Span = span;
-  Window.Filled = 0;
-  Window.StopCode = 0;
-  while (Window.Filled < span) {
+  ReadAhead.Start = position;
+  ReadAhead.Span = span;
+  ReadAhead.Filled = 0;
+  ReadAhead.StopCode = 0;
+  while (ReadAhead.Filled < span) {
     std::size_t got = 0;
-    int code = DosReadAt(f.Handle, Window.Bytes + Window.Filled, std::size_t(span - Window.Filled),
-                         position + Window.Filled, got);
+    int code = DosReadAt(f.Handle, ReadAhead.Bytes + ReadAhead.Filled, std::size_t(span - ReadAhead.Filled),
+                         position + ReadAhead.Filled, got);
     if (code != DosOk || got == 0) {
-      Window.StopCode = code != DosOk ? code : RecordTooShort;
+      ReadAhead.StopCode = code != DosOk ? code : RecordTooShort;
       return;
     }
-    Window.Filled += static_cast<std::int64_t>(got);
+    ReadAhead.Filled += static_cast<std::int64_t>(got);
   }
 }
 
 bool HeldInWindow(const RecordFile& f, std::int64_t at) {
-  return at >= Window.Start && at + f.RecordSize <= Window.Start + Window.Filled;
+  return at >= ReadAhead.Start && at + f.RecordSize <= ReadAhead.Start + ReadAhead.Filled;
 }
 
 // The record at the file's position, in the window; null when the reads
@@ -64,17 +64,17 @@ const unsigned char* FromWindow(RecordFile& f) {
   if (!HeldInWindow(f, at)) {
     // Inside a fill that stopped short: that fill's code, as a read of this
     // record would have met it.
-    bool stopped = Window.StopCode != 0 && at >= Window.Start && at < Window.Start + Window.Span;
+    bool stopped = ReadAhead.StopCode != 0 && at >= ReadAhead.Start && at < ReadAhead.Start + ReadAhead.Span;
     if (!stopped) FillWindow(f, at);
     if (!HeldInWindow(f, at)) {
-      SetFileResult(Window.StopCode);
+      SetFileResult(ReadAhead.StopCode);
       return nullptr;
     }
   }
   f.Position = at + f.RecordSize;
   f.FromWindow = f.Position + f.RecordSize <= f.CountedEnd;
   f.HandleMoved = true;
-  return Window.Bytes + (at - Window.Start);
+  return ReadAhead.Bytes + (at - ReadAhead.Start);
 }
 
 // One record read from the handle's position, as the file holds it now.
@@ -123,9 +123,9 @@ void ResetRecordFile(RecordFile& f, std::uint32_t recordSize) {
   f.FromWindow = false;
   f.HandleMoved = false;
   // The window is this file's now, empty.
-  f.WindowTicket = ++Window.Ticket;
-  Window.Start = Window.Filled = Window.Span = 0;
-  Window.StopCode = 0;
+  f.WindowTicket = ++ReadAhead.Ticket;
+  ReadAhead.Start = ReadAhead.Filled = ReadAhead.Span = 0;
+  ReadAhead.StopCode = 0;
 }
 
 std::int64_t RecordFileSize(RecordFile& f) {
@@ -161,7 +161,7 @@ void ReadRecord(RecordFile& f, void* buffer) {
 const unsigned char* ReadRecordBytes(RecordFile& f, void* buffer) {
   unsigned char* own = static_cast<unsigned char*>(buffer);
   if (!ReadyForUse(f)) return own;
-  if (f.FromWindow && f.WindowTicket == Window.Ticket) {
+  if (f.FromWindow && f.WindowTicket == ReadAhead.Ticket) {
     const unsigned char* bytes = FromWindow(f);
     return bytes ? bytes : own;
   }
@@ -174,6 +174,6 @@ void CloseRecordFile(RecordFile& f) {
   int handle = f.Handle;
   f.Open = false;
   f.Handle = -1;
-  if (f.WindowTicket == Window.Ticket) ++Window.Ticket;  // nobody's
+  if (f.WindowTicket == ReadAhead.Ticket) ++ReadAhead.Ticket;  // nobody's
   SetFileResult(DosClose(handle));
 }

@@ -33,7 +33,7 @@ struct RecordFile {
   // window's. CountedEnd is the end of the counted records (-1: not counted).
   std::uint32_t WindowTicket = 0;
   std::int64_t CountedEnd = -1;
-  std::int64_t WindowRecords = 0;  // records 0 to this one less are read through the window
+  std::int64_t WindowRecords = 0;  // the records numbered below it are read through the window
   std::int64_t Position = 0;      // where the next record read begins
   bool FromWindow = false;        // the next read is served from the window
   bool HandleMoved = false;       // the handle's own position is not Position
@@ -50,7 +50,7 @@ struct RecordWindow {
   alignas(4096) unsigned char Bytes[RecordWindowBytes];  // page-aligned, for the system's copies
 };
 
-extern RecordWindow Window;
+extern RecordWindow ReadAhead;
 
 void AssignRecordFile(RecordFile& f, std::string_view name);
 void ResetRecordFile(RecordFile& f, std::uint32_t recordSize);
@@ -67,7 +67,7 @@ const unsigned char* ReadRecordBytes(RecordFile& f, void* buffer);
 // a call; everything else as SeekRecord and ReadRecordBytes do it.
 inline void SeekCountedRecord(RecordFile& f, std::int64_t recordNumber) {
   if (Runtime.FileResult == 0 && f.Open && recordNumber >= 0 &&
-      recordNumber < f.WindowRecords && f.WindowTicket == Window.Ticket) {
+      recordNumber < f.WindowRecords && f.WindowTicket == ReadAhead.Ticket) {
     CheckTermination();
     f.Position = recordNumber * f.RecordSize;
     f.FromWindow = true;
@@ -76,14 +76,14 @@ inline void SeekCountedRecord(RecordFile& f, std::int64_t recordNumber) {
   SeekRecord(f, recordNumber);
 }
 inline const unsigned char* ReadCountedRecord(RecordFile& f, void* buffer) {
-  std::int64_t at = f.Position - Window.Start;
-  if (Runtime.FileResult == 0 && f.Open && f.FromWindow && f.WindowTicket == Window.Ticket &&
-      at >= 0 && at + f.RecordSize <= Window.Filled) {
+  std::int64_t at = f.Position - ReadAhead.Start;
+  if (Runtime.FileResult == 0 && f.Open && f.FromWindow && f.WindowTicket == ReadAhead.Ticket &&
+      at >= 0 && at + f.RecordSize <= ReadAhead.Filled) {
     CheckTermination();
     f.Position += f.RecordSize;
     f.FromWindow = f.Position + f.RecordSize <= f.CountedEnd;
     f.HandleMoved = true;
-    return Window.Bytes + at;
+    return ReadAhead.Bytes + at;
   }
   return ReadRecordBytes(f, buffer);
 }

@@ -136,7 +136,7 @@ TEST_F(RecordFileTest, TheWindowEndsAtTheCountedRecords) {
     ReadRecord(f_, record);
     ASSERT_EQ(Runtime.FileResult, 0) << n;
     EXPECT_EQ(NumberIn(record), std::to_string(n));
-    EXPECT_LE(Window.Start + Window.Filled, 10 * Size);
+    EXPECT_LE(ReadAhead.Start + ReadAhead.Filled, 10 * Size);
   }
   ReadRecord(f_, record);
   EXPECT_EQ(Runtime.FileResult, 100);
