@@ -48,7 +48,7 @@ fuzz:
 demo: build
 	./tools/demo.sh $(BUILD)
 
-# make bench: time greet on a database of 200,000 users (see tools/bench.sh).
+# make bench: greet beside cat, the floor of its own I/O and an empty program (see tools/bench.sh).
 bench: build
 	./tools/bench.sh $(BUILD)
 

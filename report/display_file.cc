@@ -13,7 +13,6 @@
 #include "util/strings.h"
 
 static TextFile DisplayFile;
-static ShortString<255> CopiedLine;
 
 static const std::string BoxTop = " @10@\xDA" + std::string(73, '\xC4') + "@19@\xB7@0F@";
 static const std::string BoxBottom = " @10@\xD4@19@" + std::string(73, '\xCD') + "\xBC@0F@";
@@ -24,8 +23,7 @@ static constexpr std::string_view CreditLine =
     "@1D@By Quillmere Systems (555) 010-0100/0199       @19@\xBA@0F@";
 
 static void WriteWholeLine(std::string_view text) {
-  WriteText(DisplayFile, text);
-  WriteLineEnd(DisplayFile);
+  WriteLine(DisplayFile, text);
   CheckFileResult();
 }
 
@@ -72,19 +70,12 @@ void WriteDisplayFile() {
   WriteWholeLine(BoxBottom);
   WriteWholeLine("");
 
-  // One line at a time, whatever the size of the list. A 0x1A byte ends the
-  // copy: it ends a text file.
+  // One line at a time, at most 255 characters of it, whatever the size of
+  // the list. A 0x1A byte ends the copy: it ends a text file.
   ResetText(NewCallerList);
   CheckFileResult();
-  for (;;) {
-    bool atEnd = EndOfText(NewCallerList);
-    CheckFileResult();
-    if (atEnd) break;
-    ReadText(NewCallerList, CopiedLine);
-    SkipLine(NewCallerList);
-    CheckFileResult();
-    WriteWholeLine(CopiedLine.View());
-  }
+  CopyLines(NewCallerList, DisplayFile, 255);
+  CheckFileResult();
 
   WriteWholeLine("");
   WriteWholeLine(BoxTop);

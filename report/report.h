@@ -58,10 +58,10 @@ void RunDriver();
 [[noreturn]] void EndRunWith(int exitCode);
 // A progress line: text centred to width at column 2, row `row` of the console window.
 void ShowProgress(int row, const ShortString<255>& text, std::uint8_t width);
-// Binds f to GREET.CFG or COLORS.CFG and opens it for reading. Returns 0, or
-// the DOS code of a failed existence test (2 missing, 3 a dangling or looping
-// link, 4 no handle left, 5 a directory or no permission), which the caller
-// reports itself. A failure of the open after the test is a run-time error.
+// Binds f to GREET.CFG or COLORS.CFG and opens it for reading, the open
+// being the existence test. Returns 0, or the DOS code of a failed test (2
+// missing, 3 a dangling or looping link, 4 no handle left, 5 a directory or
+// no permission), which the caller reports itself.
 int OpenSettingsFile(TextFile& f, const char* name);
 // One line of at most 255 characters, then the rest of it and its line end.
 void ReadSettingsLine(TextFile& f, ShortString<255>& line);
@@ -75,3 +75,6 @@ void WriteDisplayFile();
 
 // "MM/DD/YY" and four spaces.
 ShortString<255> FormatDayText(std::uint16_t day);
+inline constexpr int DayTextLength = 12;
+// The same 12 characters, written at out.
+void WriteDayText(char* out, std::uint16_t day);

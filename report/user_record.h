@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/base/short_string.h"
 
 inline constexpr int UserRecordBytes = 733;
 
@@ -26,16 +25,17 @@ inline constexpr int FirstCallDayOffset = 622;
 inline constexpr int OriginFirstCapacity = 30;
 inline constexpr int OriginSecondCapacity = 15;
 
-// The text at offset, at most `capacity` characters of its stored length.
-// Every field's 1 + 255 bytes lie inside the record.
-inline ShortString<255> UserText(const UserRecord& r, int offset, int capacity = 255) {
-  int n = r.Bytes[offset];
+// A record's bytes, wherever they were read to.
+using UserBytes = const std::uint8_t*;
+
+// The text at offset, at most `capacity` characters of its stored length,
+// where it lies in the record. Every field's 1 + 255 bytes lie inside it.
+inline std::string_view UserText(UserBytes r, int offset, int capacity = 255) {
+  int n = r[offset];
   if (n > capacity) n = capacity;
-  return ShortString<255>(
-      std::string_view(reinterpret_cast<const char*>(r.Bytes + offset + 1), n));
+  return std::string_view(reinterpret_cast<const char*>(r + offset + 1), std::size_t(n));
 }
 
-inline std::uint16_t FirstCallDay(const UserRecord& r) {
-  return static_cast<std::uint16_t>(r.Bytes[FirstCallDayOffset] |
-                                    r.Bytes[FirstCallDayOffset + 1] << 8);
+inline std::uint16_t FirstCallDay(UserBytes r) {
+  return static_cast<std::uint16_t>(r[FirstCallDayOffset] | r[FirstCallDayOffset + 1] << 8);
 }

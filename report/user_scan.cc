@@ -1,6 +1,9 @@
 // The scan of the user database: one line of QMDATA.DAT per caller whose
 // first call lies within the last DaysWindow days, then the count line.
+#include <cstring>
+#include <initializer_list>
 #include <iterator>
+#include <string_view>
 
 #include "platform/base/runtime.h"
 #include "platform/dos/dos_files.h"
@@ -9,59 +12,116 @@
 #include "util/calendar.h"
 #include "util/strings.h"
 
+// Where a record read one by one goes; one read through the window is used
+// where it lies.
 static UserRecord Record;
-static ShortString<255> CallerColumn;
-static ShortString<255> OriginColumn;
-static ShortString<255> FirstCallText;
+
+// A list line is built whole before it is written with its CR LF: each
+// piece is put at the end of what is built, and the new end returned.
+constexpr int ColumnWidth = 21;
+constexpr int ListLineCapacity = 6 * 255 + 79;
+
+// Colour strings are mostly short: copied without a call.
+static char* Put(char* at, std::string_view s) {
+  std::size_t n = s.size();
+  if (n >= 8 && n <= 16) {
+    std::memcpy(at, s.data(), 8);
+    std::memcpy(at + n - 8, s.data() + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(at, s.data(), 4);
+    std::memcpy(at + n - 4, s.data() + n - 4, 4);
+  } else if (n > 16) {
+    std::memcpy(at, s.data(), n);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) at[i] = s[i];
+  }
+  return at + n;
+}
+
+// The pieces of a list line that are the same in every line, joined once
+// for the scan: before the caller column, between the columns, and between
+// the origin column and the date.
+struct FixedPieces {
+  char Bytes[6 * 255 + 25];
+  std::string_view BeforeCaller, BetweenColumns, BeforeDate;
+};
+static FixedPieces Fixed;
+
+static void JoinFixedPieces() {
+  char* at = Fixed.Bytes;
+  auto piece = [&at](std::initializer_list<std::string_view> parts) {
+    char* start = at;
+    for (std::string_view part : parts) at = Put(at, part);
+    return std::string_view(start, std::size_t(at - start));
+  };
+  Fixed.BeforeCaller = piece({Colours.CallerColour.View(), "  "});
+  Fixed.BetweenColumns =
+      piece({Colours.FromLabelColour.View(), " From ", Colours.OriginColour.View()});
+  Fixed.BeforeDate = piece({Colours.FirstCalledLabelColour.View(), " First Called ",
+                            Colours.OnLabelColour.View(), "on ", Colours.DateColour.View()});
+}
+
+// A column: trimmed, cut to 21 characters and padded to 21.
+static char* PutColumn(char* at, std::string_view s) {
+  FitInto<ColumnWidth>(at, s);
+  return at + ColumnWidth;
+}
 
 // Not later than today, and at most DaysWindow days back; a negative window
 // selects nobody. Compared as whole numbers, without wrap-around.
-static bool IsNewCaller(const UserRecord& r) {
+static bool IsNewCaller(UserBytes r) {
   std::int32_t first = FirstCallDay(r);
   return first <= TodayDay && TodayDay - first <= Config.DaysWindow;
 }
 
-// Kept: the choices are compared as whole texts, so " 1" or "01" matches
-// neither and leaves the column blank.
-static Text OriginText(const UserRecord& r) {
-  if (Config.OriginFieldChoice == std::string_view("1"))
-    return UpperText(UserText(r, OriginFirstOffset, OriginFirstCapacity)) + std::string_view(", ") +
-           UpperText(UserText(r, OriginSecondOffset, OriginSecondCapacity));
-  if (Config.OriginFieldChoice == std::string_view("2")) return UserText(r, AlternateOriginOffset);
-  return Text();
+// The field choices of GREET.CFG, read once for the scan. Kept: they are
+// compared as whole texts, so " 1" or "01" matches neither.
+enum class FieldChoice { One, Two, Other };
+static FieldChoice CallerChoice, OriginChoice;
+
+static FieldChoice ChoiceOf(const ShortString<255>& value) {
+  if (value == std::string_view("1")) return FieldChoice::One;
+  if (value == std::string_view("2")) return FieldChoice::Two;
+  return FieldChoice::Other;
+}
+
+// Any other choice leaves the column blank. The text is made in `room`.
+static std::string_view OriginText(UserBytes r, char (&room)[48]) {
+  if (OriginChoice == FieldChoice::One) {
+    std::string_view first = UserText(r, OriginFirstOffset, OriginFirstCapacity);
+    std::string_view second = UserText(r, OriginSecondOffset, OriginSecondCapacity);
+    UpperInto(room, first);
+    std::memcpy(room + first.size(), ", ", 2);
+    UpperInto(room + first.size() + 2, second);
+    return std::string_view(room, first.size() + 2 + second.size());
+  }
+  if (OriginChoice == FieldChoice::Two) return UserText(r, AlternateOriginOffset);
+  return {};
 }
 
 // Kept: the fallback is tested before fitting, so a handle of blanks gives
 // a blank column, not the primary name.
-static Text CallerText(const UserRecord& r) {
-  Text caller;
-  if (Config.CallerFieldChoice == std::string_view("1"))
+static std::string_view CallerText(UserBytes r) {
+  std::string_view caller;
+  if (CallerChoice == FieldChoice::One)
     caller = UserText(r, CallerPrimaryOffset);
-  else if (Config.CallerFieldChoice == std::string_view("2"))
+  else if (CallerChoice == FieldChoice::Two)
     caller = UserText(r, AlternateCallerOffset);
-  if (caller.Empty()) caller = UserText(r, CallerPrimaryOffset);
+  if (caller.empty()) caller = UserText(r, CallerPrimaryOffset);
   return caller;
 }
 
-static void WriteListLine(const UserRecord& r) {
-  FirstCallText = FormatDayText(FirstCallDay(r));
-  OriginColumn = FitText(OriginText(r), 21);
-  CallerColumn = FitText(CallerText(r), 21);
-
-  WriteText(NewCallerList, Colours.CallerColour);
-  WriteText(NewCallerList, "  ");
-  WriteText(NewCallerList, CallerColumn);
-  WriteText(NewCallerList, Colours.FromLabelColour);
-  WriteText(NewCallerList, " From ");
-  WriteText(NewCallerList, Colours.OriginColour);
-  WriteText(NewCallerList, OriginColumn);
-  WriteText(NewCallerList, Colours.FirstCalledLabelColour);
-  WriteText(NewCallerList, " First Called ");
-  WriteText(NewCallerList, Colours.OnLabelColour);
-  WriteText(NewCallerList, "on ");
-  WriteText(NewCallerList, Colours.DateColour);
-  WriteText(NewCallerList, FirstCallText);
-  WriteLineEnd(NewCallerList);
+static void WriteListLine(UserBytes r) {
+  char origin[48];
+  char line[ListLineCapacity];
+  char* at = Put(line, Fixed.BeforeCaller);
+  at = PutColumn(at, CallerText(r));
+  at = Put(at, Fixed.BetweenColumns);
+  at = PutColumn(at, OriginText(r, origin));
+  at = Put(at, Fixed.BeforeDate);
+  WriteDayText(at, FirstCallDay(r));
+  at += DayTextLength;
+  WriteLine(NewCallerList, std::string_view(line, std::size_t(at - line)));
   CheckFileResult();
 }
 
@@ -98,15 +158,18 @@ void ScanUsers() {
   std::int64_t recordCount = RecordFileSize(UserFile);
   CheckFileResult();
 
+  CallerChoice = ChoiceOf(Config.CallerFieldChoice);
+  OriginChoice = ChoiceOf(Config.OriginFieldChoice);
+  JoinFixedPieces();
   // Record 0 is never examined. A database without a record 1 is simply
   // empty: no record is read and the list holds only its closing lines.
   for (; RecordNumber < recordCount; ++RecordNumber) {
-    SeekRecord(UserFile, RecordNumber);
+    SeekCountedRecord(UserFile, RecordNumber);
     CheckFileResult();
-    ReadRecord(UserFile, Record.Bytes);
+    UserBytes record = ReadCountedRecord(UserFile, Record.Bytes);
     CheckFileResult();
-    if (IsNewCaller(Record)) {
-      WriteListLine(Record);
+    if (IsNewCaller(record)) {
+      WriteListLine(record);
       ++NewCallerCount;
     }
   }

@@ -1,15 +1,23 @@
 #!/bin/sh
-# make bench: times greet on a large user database and prints a short table:
-# wall time over several runs, the instruction count of one run (callgrind,
-# repeatable from run to run), both per record, and the peak memory of runs
-# over databases and lists of very different sizes, which stays flat because
-# the scan and the copy into the display file stream.
-# Builds nothing: the build directory must hold greet and make_users (a
-# RelWithDebInfo build, as `make build` makes, gives the figures to compare).
+# make bench: measures greet against what its work cannot go below, in one
+# table of ratios, each the median of paired runs (tools/bench_runs.cc: the
+# two commands of a pair run back to back, in turn first):
+#   - greet on 1,000, 8,000 and 32,767 records with half of them new, and on
+#     32,767 with one in 64 new (a realistic night), beside cat of the same
+#     database and beside the job floor (tools/job_floor.cc: only the reads
+#     and writes of that run's outputs, 64 KiB at a time);
+#   - greet's start-up (a database of two records) beside an empty C++
+#     program linked as greet is (tools/empty_program.cc);
+#   - greet's peak resident memory in every run;
+#   - the 200,000-record run of before: its time, and with valgrind its
+#     instructions per record, the whole and what each record adds, and the
+#     peak memory with every record new.
+# Builds nothing: the build directory must hold greet, make_users and the
+# three bench programs (`make bench` builds them; a RelWithDebInfo build gives
+# the figures to compare). Only a number: no target here fails the command.
 #
-#   BENCH_RECORDS  records in the large database (default 200000)
-#   BENCH_RUNS     timed runs (default 10)
-#   BENCH_KEEP=1   keep the run directories and callgrind.out for a closer look
+#   BENCH_RUNS     rounds per row (default 31)
+#   BENCH_KEEP=1   keep the run directories for a closer look
 set -eu
 
 if [ $# -ne 1 ]; then
@@ -17,22 +25,15 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 build=$(cd "$1" && pwd)
-greet=$build/greet
-make_users=$build/make_users
-for tool in "$greet" "$make_users"; do
-  if [ ! -x "$tool" ]; then
-    echo "bench: $tool is missing; build first (make build)" >&2
+for tool in greet make_users bench_runs job_floor empty_program; do
+  if [ ! -x "$build/$tool" ]; then
+    echo "bench: $build/$tool is missing; build first (make build)" >&2
     exit 2
   fi
 done
-command -v faketime >/dev/null || { echo "bench: faketime is needed to pin the date" >&2; exit 2; }
-
-records=${BENCH_RECORDS:-200000}
-small=2000
-runs=${BENCH_RUNS:-10}
-window=30
-now="2024-03-10 12:00:00"
-export TZ=UTC LC_ALL=C
+greet=$build/greet
+runs=${BENCH_RUNS:-31}
+export LC_ALL=C
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/greet-bench.XXXXXX")
 if [ "${BENCH_KEEP:-0}" = 1 ]; then
@@ -42,18 +43,20 @@ else
 fi
 trap 'exit 130' INT TERM
 
-# The user lines for make_users: record 0 is the sysop's; every 64th record
-# first called within the last 30 days, the others up to 25 years ago. Every
-# 50th has its fields at full length (a name to cut, a 223-character handle,
-# a 255-character alternate origin), every 7th an empty handle (the name is
-# shown instead), every 13th a city with a CP437 letter.
+# The user lines for make_users, dated from today: record 0 is the sysop's;
+# every $2-th record first called 0 to 29 days ago (new within the 30 days
+# of GREET.CFG), the others 32 days to 25 years ago, so that a run just
+# after midnight counts the same. Every 50th has its fields at full length
+# (a name to cut, a 223-character handle, a 255-character alternate origin),
+# every 7th an empty handle (the name is shown instead), every 13th a city
+# with a CP437 letter.
 users() {
-  awk -v n="$1" 'BEGIN {
+  awk -v n="$1" -v every="$2" 'BEGIN {
     print "Bench Sysop|Port Ellis|Me|Harbour Office|Sysop|9000"
     long = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
     while (length(long) < 255) long = long long
     for (i = 1; i < n; i++) {
-      days = i % 64 == 0 ? int(i / 64) % 31 : 31 + (i * 7919) % 9000
+      days = i % every == 0 ? int(i / every) % 30 : 32 + (i * 7919) % 9000
       caller = "Caller Number " i; city = (i % 13 == 0 ? "M\\x81hlbach " : "Springfield ") i % 500
       state = "St"; alt = "Ward " i % 97; handle = i % 7 == 0 ? "" : "Handle" i
       if (i % 50 == 0) {
@@ -66,21 +69,21 @@ users() {
   }'
 }
 
-# A run directory: GREET.CFG (window $3), COLORS.CFG and DATA/ALLUSERS.DAT
-# with $2 records.
+# A run directory $1: GREET.CFG (window $4 days), COLORS.CFG and
+# DATA/ALLUSERS.DAT of $2 records, one in $3 new.
 make_run_dir() {
   dir=$work/$1
   mkdir -p "$dir/DATA"
   printf '%s\r\n' "Bench Sysop" "New Callers at The Bench BBS" "The Bench BBS" "." \
-    "NEWUSERS.BBS" "$3" "2" "1" "Say hello to the folks who found us this month!" >"$dir/GREET.CFG"
+    "NEWUSERS.BBS" "$4" "2" "1" "Say hello to the folks who found us this month!" >"$dir/GREET.CFG"
   printf '%s\r\n' "@0E@" "@0B@" "@0A@" "@09@" "@09@" "@09@" "@0D@" >"$dir/COLORS.CFG"
-  users "$2" | (cd "$dir" && faketime "$now" "$make_users" DATA/ALLUSERS.DAT)
+  users "$2" "$3" | (cd "$dir" && "$build/make_users" DATA/ALLUSERS.DAT)
 }
 
-# One run of greet in $1, checked: exit code 0 and the count line expected.
+# One run of greet in $1, checked: exit code 0 and $2 new callers counted.
 run_checked() {
   status=0
-  (cd "$work/$1" && faketime "$now" "$greet" </dev/null >"$work/$1.screen") || status=$?
+  (cd "$work/$1" && "$greet" </dev/null >/dev/null) || status=$?
   if [ "$status" -ne 0 ]; then
     echo "bench: greet in $1 ended with exit code $status" >&2
     exit 1
@@ -91,80 +94,117 @@ run_checked() {
   fi
 }
 
-new_large=$(( (records - 1) / 64 ))
-new_small=$(( (small - 1) / 64 ))
-echo "Setting up $records and $small records in $work ..."
-make_run_dir large "$records" "$window"
-make_run_dir small "$small" "$window"
+size_of() { wc -c <"$1" | tr -d ' '; }
+# $runs rounds in run directory $1 of the commands that follow, "--" between
+# them: each one's median time (us) and peak memory (KB), then the ratios of
+# the first one's time to each other's.
+rounds() {
+  dir=$work/$1
+  shift
+  "$build/bench_runs" "$runs" "$dir" "$@"
+}
+ms() { awk -v us="$1" 'BEGIN { printf "%.1f ms", us / 1000 }'; }
+mb() { awk -v kb="$1" 'BEGIN { printf "%.1f MB", kb / 1024 }'; }
+thousands() { printf '%s' "$1" | sed ':a; s/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/; ta'; }
+
+echo "Setting up run directories in $work ..."
+make_run_dir half1000 1000 2 30
+make_run_dir half8000 8000 2 30
+make_run_dir half32767 32767 2 30
+make_run_dir night32767 32767 64 30
+make_run_dir two 2 2 30
+make_run_dir large 200000 64 30
+make_run_dir small 2000 64 30
 # The large database again, with every record new: a list as long as the database.
-make_run_dir allnew 1 10000
+make_run_dir allnew 1 1 10000
 ln -sf "$work/large/DATA/ALLUSERS.DAT" "$work/allnew/DATA/ALLUSERS.DAT"
-run_checked large "$new_large"
-run_checked small "$new_small"
-run_checked allnew $((records - 1))
+for case in half1000:499 half8000:3999 half32767:16383 night32767:511 two:0 large:3124 \
+            small:31 allnew:199999; do
+  run_checked "${case%%:*}" "${case#*:}"
+done
 
-# Wall time of the large run.
-if command -v hyperfine >/dev/null; then
-  timer="hyperfine, $runs runs"
-  (cd "$work/large" && hyperfine -N --warmup 2 --runs "$runs" --export-csv "$work/times.csv" \
-     "faketime '$now' $greet" </dev/null >/dev/null)
-  # mean,stddev,median,user,system,min,max in seconds
-  wall=$(awk -F, 'NR == 2 { printf "%.1f ms +- %.1f (min %.1f)", $2 * 1000, $3 * 1000, $7 * 1000 }' "$work/times.csv")
-  wall_ns=$(awk -F, -v n="$records" 'NR == 2 { printf "%.0f ns", $2 * 1e9 / n }' "$work/times.csv")
-else
-  timer="date loop, $runs runs"
-  : >"$work/times"
-  i=0
-  while [ "$i" -lt "$runs" ]; do
-    start=$(date +%s%N)
-    (cd "$work/large" && faketime "$now" "$greet" </dev/null >/dev/null)
-    end=$(date +%s%N)
-    echo $((end - start)) >>"$work/times"
-    i=$((i + 1))
-  done
-  wall=$(awk '{ s += $1; if (NR == 1 || $1 < m) m = $1 } END { printf "%.1f ms (min %.1f)", s / NR / 1e6, m / 1e6 }' "$work/times")
-  wall_ns=$(awk -v n="$records" '{ s += $1 } END { printf "%.0f ns", s / NR / n }' "$work/times")
-fi
+echo "Timing $runs rounds for each row ..."
+table=$work/table
+: >"$table"
+# A row: greet, cat and the floor side by side, and greet's peak memory.
+for row in "half1000:1,000 records, half new" "half8000:8,000 records, half new" \
+           "half32767:32,767 records, half new" "night32767:32,767 records, 1 in 64 new"; do
+  name=${row%%:*}
+  dir=$work/$name
+  list=$(size_of "$dir/QMDATA.DAT")
+  display=$(size_of "$dir/NEWUSERS.BBS")
+  set -- $(rounds "$name" "$greet" -- cat DATA/ALLUSERS.DAT -- \
+             "$build/job_floor" DATA/ALLUSERS.DAT "$list" "$display")
+  echo "$name|${row#*:}|$1|$3|$7|$5|$8|$2" >>"$table"
+done
+set -- $(rounds two "$greet" -- "$build/empty_program")
+startup_us=$1 startup_peak=$2 empty_us=$3 startup_ratio=$5
+set -- $(rounds large "$greet" -- cat DATA/ALLUSERS.DAT)
+large_us=$1 large_peak=$2 large_cat_us=$3 large_ratio=$5
+set -- $("$build/bench_runs" 1 "$work/allnew" "$greet")
+allnew_peak=$2
 
-# Instructions of one run: the total, and what each record adds (the large
-# run against the small one, which cancels the fixed start and end).
+# Instructions of one run (valgrind's callgrind): the whole 200,000-record
+# run and what each record adds (against 2,000 records, which cancels the
+# fixed start and end), and what each record adds between the half-new sizes.
 instructions() {
-  (cd "$work/$1" && faketime "$now" valgrind --tool=callgrind \
-     --callgrind-out-file="$work/callgrind.$1.out" "$greet" </dev/null >/dev/null 2>"$work/callgrind.$1.log")
+  (cd "$work/$1" && valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.$1.out" \
+     "$greet" </dev/null >/dev/null 2>"$work/callgrind.$1.log")
   sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' "$work/callgrind.$1.log"
 }
+per() { awk -v a="$1" -v b="$2" -v n="$3" -v m="$4" 'BEGIN { printf "%.0f", (a - b) / (n - m) }'; }
 if command -v valgrind >/dev/null; then
+  echo "Counting instructions with valgrind ..."
   ir_large=$(instructions large)
   ir_small=$(instructions small)
-  ir_total=$(printf '%s' "$ir_large" | sed ':a; s/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/; ta')
-  ir_per=$(awk -v a="$ir_large" -v n="$records" 'BEGIN { printf "%.0f", a / n }')
-  ir_marginal=$(awk -v a="$ir_large" -v b="$ir_small" -v n="$records" -v m="$small" \
-    'BEGIN { printf "%.0f", (a - b) / (n - m) }')
+  ir_1000=$(instructions half1000)
+  ir_8000=$(instructions half8000)
+  ir_32767=$(instructions half32767)
+  ir_two=$(instructions two)
+  ir_total=$(thousands "$ir_large")
+  ir_per=$(awk -v a="$ir_large" 'BEGIN { printf "%.0f", a / 200000 }')
+  ir_marginal=$(per "$ir_large" "$ir_small" 200000 2000)
+  ir_half_low=$(per "$ir_8000" "$ir_1000" 8000 1000)
+  ir_half_high=$(per "$ir_32767" "$ir_8000" 32767 8000)
+  ir_two=$(thousands "$ir_two")
 else
-  ir_total="(valgrind not installed)"; ir_per=-; ir_marginal=-
+  ir_total="(valgrind not installed)"; ir_per=-; ir_marginal=-; ir_half_low=-; ir_half_high=-; ir_two=-
 fi
 
-# Peak memory: the same whatever the size of the database or of QMDATA.DAT.
-peak() {
-  if [ -x /usr/bin/time ]; then
-    (cd "$work/$1" && /usr/bin/time -v -o "$work/time.$1" faketime "$now" "$greet" </dev/null >/dev/null)
-    awk -F': ' '/Maximum resident set size/ { printf "%.1f MB", $2 / 1024 }' "$work/time.$1"
-  else
-    echo "(no /usr/bin/time)"
-  fi
-}
-size_mb() { awk -v b="$(wc -c <"$1")" 'BEGIN { printf "%.1f MB", b / 1048576 }'; }
-
-db_mb=$(size_mb "$work/large/DATA/ALLUSERS.DAT")
-list_mb=$(size_mb "$work/allnew/QMDATA.DAT")
 echo
 echo "greet benchmark, $(date +%Y-%m-%d), $(uname -m), build $build"
-echo "database: $records records ($db_mb), $new_large first called within $window days; date pinned to $now"
+echo "medians of $runs rounds; a ratio is the median of greet's time over the other's in each round"
 echo
-printf '%-44s %-30s %s\n' "measure" "whole run" "per record"
-printf '%-44s %-30s %s\n' "wall time ($timer)" "$wall" "$wall_ns"
-printf '%-44s %-30s %s\n' "instructions (callgrind, one run)" "$ir_total" "$ir_per"
-printf '%-44s %-30s %s\n' "  added by each record ($records vs $small)" "" "$ir_marginal"
-printf '%-44s %s\n' "peak memory, $small records" "$(peak small)"
-printf '%-44s %s\n' "peak memory, $records records" "$(peak large)"
-printf '%-44s %s\n' "peak memory, $records records, all new" "$(peak allnew) (QMDATA.DAT $list_mb)"
+printf '%-36s %9s %9s %9s %9s %11s %8s\n' "run" "greet" "cat" "greet/cat" "floor" "greet/floor" "peak"
+while IFS='|' read -r name label g c cr f fr p; do
+  printf '%-36s %9s %9s %9s %9s %11s %8s\n' "$label" "$(ms "$g")" "$(ms "$c")" "$cr" "$(ms "$f")" "$fr" "$(mb "$p")"
+done <"$table"
+printf '%-36s %9s %9s %9s %9s %11s %8s\n' "200,000 records, 1 in 64 new" "$(ms "$large_us")" \
+  "$(ms "$large_cat_us")" "$large_ratio" "" "" "$(mb "$large_peak")"
+echo
+printf '%-36s %9s %9s %9s %20s %8s\n' "start-up" "greet" "empty" "ratio" "" "peak"
+printf '%-36s %9s %9s %9s %20s %8s\n' "2 records beside an empty program" "$(ms "$startup_us")" \
+  "$(ms "$empty_us")" "$startup_ratio" "" "$(mb "$startup_peak")"
+echo
+# Each record's cost: time and instructions that a record adds, between sizes.
+us_per() { awk -v a="$1" -v b="$2" -v n="$3" -v m="$4" 'BEGIN { printf "%.2f us", (a - b) / (n - m) }'; }
+t1000=$(awk -F'|' '$1 == "half1000" { print $3 }' "$table")
+t8000=$(awk -F'|' '$1 == "half8000" { print $3 }' "$table")
+t32767=$(awk -F'|' '$1 == "half32767" { print $3 }' "$table")
+printf '%-52s %12s %14s\n' "what each record adds, half new" "time" "instructions"
+printf '%-52s %12s %14s\n' "  1,000 to 8,000 records" "$(us_per "$t8000" "$t1000" 8000 1000)" "$ir_half_low"
+printf '%-52s %12s %14s\n' "  8,000 to 32,767 records" "$(us_per "$t32767" "$t8000" 32767 8000)" "$ir_half_high"
+echo
+echo "instructions, 200,000 records, 1 in 64 new: $ir_total in all, $ir_per per record," \
+  "$ir_marginal added by each (against 2,000); 2 records: $ir_two"
+echo "peak memory, 200,000 records all new: $(mb "$allnew_peak")" \
+  "(QMDATA.DAT $(awk -v b="$(size_of "$work/allnew/QMDATA.DAT")" 'BEGIN { printf "%.1f MB", b / 1048576 }'))"
+echo
+half=$(awk -F'|' '$1 == "half32767" { print $7 }' "$table")
+night=$(awk -F'|' '$1 == "night32767" { print $5 }' "$table")
+peak_max=$(awk -F'|' -v p="$large_peak" -v q="$allnew_peak" -v s="$startup_peak" \
+  'BEGIN { m = p; if (q > m) m = q; if (s > m) m = s } { if ($8 > m) m = $8 } END { print m }' "$table")
+verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit ? "met" : "NOT met") }'; }
+echo "targets: 32,767 half new within 1.5 x the floor: $half ($(verdict "$half" 1.5));" \
+  "32,767 one in 64 within 1.5 x cat: $night ($(verdict "$night" 1.5));" \
+  "peak memory under 4 MB: $(mb "$peak_max") ($(verdict "$peak_max" 4095))"

@@ -1,12 +1,55 @@
-// Pure functions over ShortStrings. Blanks are space and tab only; only the
-// ASCII letters have a case. Widths and counts are 0 to 255.
+// Pure functions over ShortStrings, and the views they are made of. Blanks
+// are space and tab only; only the ASCII letters have a case. Widths and
+// counts are 0 to 255.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "platform/base/short_string.h"
 
 using Text = ShortString<255>;
+
+// The views: no copy of a whole text between the steps.
+inline std::string_view TrimLeftView(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return s.substr(i);
+}
+inline std::string_view TrimRightView(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) --n;
+  return s.substr(0, n);
+}
+inline std::string_view TrimView(std::string_view s) { return TrimLeftView(TrimRightView(s)); }
+// s with the letters a to z upper-cased, written at out (s.size() bytes).
+void UpperInto(char* out, std::string_view s);
+// s trimmed, cut to width and padded with spaces on the right: exactly
+// width bytes written at out.
+void FitInto(char* out, std::string_view s, int width);
+// The same for a width known when compiling (at most 32): no call made.
+template <int Width>
+inline void FitInto(char* out, std::string_view s) {
+  static_assert(Width >= 1 && Width <= 32);
+  constexpr char Spaces[33] = "                                ";
+  s = TrimView(s);
+  std::size_t keep = s.size() < std::size_t(Width) ? s.size() : std::size_t(Width);
+  std::memcpy(out, Spaces, Width);
+  // Overlapping copies of 8 or 4 bytes cover any length up to 32.
+  const char* from = s.data();
+  if (keep >= 8) {
+    for (std::size_t i = 0; i + 8 < keep; i += 8) std::memcpy(out + i, from + i, 8);
+    std::memcpy(out + keep - 8, from + keep - 8, 8);
+  } else if (keep >= 4) {
+    std::memcpy(out, from, 4);
+    std::memcpy(out + keep - 4, from + keep - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < keep; ++i) out[i] = from[i];
+  }
+}
+// The same, centred (the odd blank goes right); a longer text is cut.
+void CenterInto(char* out, std::string_view s, int width);
 
 Text UpperText(const Text& s);
 Text LowerText(const Text& s);

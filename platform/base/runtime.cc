@@ -60,8 +60,7 @@ void SetFileResult(int code) {
   if (Runtime.FileResult == 0) Runtime.FileResult = code;
 }
 
-void CheckFileResult(const std::source_location& where) {
-  if (Runtime.FileResult == 0) return;
+void EndForFileResult(const std::source_location& where) {
   int code = Runtime.FileResult;
   Runtime.FileResult = 0;
   RunError(code, where);

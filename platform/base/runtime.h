@@ -68,4 +68,7 @@ void SetFileResult(int code);
 
 // Ends the program with a run-time error if a file operation failed since the
 // last check; the result is cleared by the check.
-void CheckFileResult(const std::source_location& where = std::source_location::current());
+[[noreturn]] void EndForFileResult(const std::source_location& where);
+inline void CheckFileResult(const std::source_location& where = std::source_location::current()) {
+  if (Runtime.FileResult != 0) EndForFileResult(where);
+}

@@ -32,17 +32,36 @@ void ArmFileRemoval(std::string_view path) {
 
 void DisarmFileRemoval() { Ends.FileArmed = 0; }
 
-void RestoreTerminalNow() {
-  if (!Ends.TerminalArmed) return;
-  const char* bytes = Ends.Sequence;
-  std::size_t left = Ends.SequenceLength;
+void ArmPendingWrite(int slot, int fd, const unsigned char* bytes) {
+  PendingWrite& p = Ends.Pending[slot];
+  p.Armed = 0;
+  p.Fd = fd;
+  p.Bytes = bytes;
+  p.Length = 0;
+  p.Armed = 1;
+}
+
+void DisarmPendingWrite(int slot) { Ends.Pending[slot].Armed = 0; }
+
+namespace {
+
+// All of the bytes, as far as the system takes them.
+void WriteOut(int fd, const unsigned char* bytes, std::size_t left) {
   while (left > 0) {
-    ssize_t n = write(Ends.TerminalFd, bytes, left);
+    ssize_t n = write(fd, bytes, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) return;
     bytes += n;
     left -= std::size_t(n);
   }
+}
+
+}  // namespace
+
+void RestoreTerminalNow() {
+  if (!Ends.TerminalArmed) return;
+  WriteOut(Ends.TerminalFd, reinterpret_cast<const unsigned char*>(Ends.Sequence),
+           Ends.SequenceLength);
   // A process in the background that sets the modes is stopped by SIGTTOU:
   // the modes are only ever set from the foreground.
   if (Ends.HasModes && tcgetpgrp(Ends.TerminalFd) == getpgrp())
@@ -68,6 +87,11 @@ void StopSignal(int signal) {
 
 void FatalSignal(int signal) {
   RestoreTerminalNow();
+  for (PendingWrite& p : Ends.Pending) {
+    if (!p.Armed) continue;
+    p.Armed = 0;
+    WriteOut(p.Fd, p.Bytes, std::size_t(p.Length));
+  }
   if (Ends.FileArmed) unlink(Ends.FilePath);
   // Installed with SA_RESETHAND and SA_NODEFER: the default action is back
   // and the signal is not blocked, so this ends the process as it would have.

@@ -1,8 +1,10 @@
 // What a stop or fatal signal does before its default action, from inside
 // the handler and with async-signal-safe calls only: the terminal is put
-// back (with what the terminal view handed down at its start), and an
-// unfinished replacement of a file is removed (with the path that the file
-// services handed down). Higher layers arm and disarm; nothing here calls up.
+// back (with what the terminal view handed down at its start), the bytes
+// that a file written in place owes the disk are written (with the buffer
+// that the text files handed down), and an unfinished replacement of a file
+// is removed (with the path that the file services handed down). Higher
+// layers arm and disarm; nothing here calls up.
 #pragma once
 
 #include <termios.h>
@@ -10,6 +12,19 @@
 #include <csignal>
 #include <cstddef>
 #include <string_view>
+
+// Bytes owed to a file that is written in place: the front Length bytes of
+// a text file's large buffer, which a 128-byte buffer would have written by
+// now. The owner stores Length only after the bytes are in the buffer, and
+// disarms while it writes the buffer itself.
+struct PendingWrite {
+  volatile std::sig_atomic_t Armed = 0;
+  int Fd = -1;
+  const unsigned char* Bytes = nullptr;
+  volatile std::sig_atomic_t Length = 0;
+};
+
+inline constexpr int PendingWriteSlots = 4;
 
 struct SignalEnds {
   // The terminal: where to write, what to write, and the modes to set again
@@ -20,6 +35,7 @@ struct SignalEnds {
   std::size_t SequenceLength = 0;
   bool HasModes = false;
   termios Modes{};
+  PendingWrite Pending[PendingWriteSlots];
   // The temporary file of a replacement under way.
   volatile std::sig_atomic_t FileArmed = 0;
   char FilePath[4096] = {};
@@ -36,12 +52,17 @@ void DisarmTerminalRestore();
 void ArmFileRemoval(std::string_view path);
 void DisarmFileRemoval();
 
+// Hands down the buffer of a file written in place (slot 0 to 3), owing nothing yet.
+void ArmPendingWrite(int slot, int fd, const unsigned char* bytes);
+void DisarmPendingWrite(int slot);
+inline void SetPendingLength(int slot, int length) { Ends.Pending[slot].Length = length; }
+
 // Puts the terminal back as armed (async-signal-safe).
 void RestoreTerminalNow();
 
 // The handler for SIGTSTP: the terminal put back, then the process stops;
 // when it is continued, the handler is in place again.
 void StopSignal(int signal);
-// The handler for the fatal signals: the terminal put back and the
-// temporary file removed, then the signal's default action.
+// The handler for the fatal signals: the terminal put back, the bytes owed
+// written, the temporary file removed, then the signal's default action.
 void FatalSignal(int signal);

@@ -23,12 +23,11 @@ bool TakeBreak() {
   return true;
 }
 
-void CheckTermination() {
-  if (int signal = Signals.TerminationSignal) {
-    Signals.TerminationSignal = 0;
-    Signals.BreakPressed = 0;
-    Halt(128 + signal);
-  }
+void EndForTermination() {
+  int signal = Signals.TerminationSignal;
+  Signals.TerminationSignal = 0;
+  Signals.BreakPressed = 0;
+  Halt(128 + signal);
 }
 
 void ClearPendingSignals() {

@@ -29,7 +29,10 @@ bool TakeBreak();
 
 // A noted SIGTERM, SIGHUP or SIGQUIT ends the program with 128 + its number
 // (a break waits for the console's next check).
-void CheckTermination();
+[[noreturn]] void EndForTermination();
+inline void CheckTermination() {
+  if (Signals.TerminationSignal) EndForTermination();
+}
 
 // Forgets noted signals, the terminal's news included.
 void ClearPendingSignals();

@@ -33,8 +33,12 @@ int OpenHost(const std::string& path, int flags, bool regularOnly, int& handle) 
     close(fd);
     return DosAccessDenied;
   }
-  int status = fcntl(fd, F_GETFL);
-  if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  // A regular file's reads and writes never wait: the flag matters only to
+  // the others.
+  if (!S_ISREG(st.st_mode)) {
+    int status = fcntl(fd, F_GETFL);
+    if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  }
   handle = fd;
   return DosOk;
 }
@@ -80,8 +84,26 @@ int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got) {
   return DosOk;
 }
 
+int DosReadAt(int handle, void* buffer, std::size_t count, std::int64_t position,
+              std::size_t& got) {
+  CheckTermination();
+  got = 0;
+  if (position < 0) return DosAccessDenied;
+  ssize_t n;
+  do {
+    n = pread(handle, buffer, count, static_cast<off_t>(position));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return DosErrorFromErrno(errno);
+  got = static_cast<std::size_t>(n);
+  return DosOk;
+}
+
 int DosWrite(int handle, const void* buffer, std::size_t count) {
   CheckTermination();
+  return DosWriteUnchecked(handle, buffer, count);
+}
+
+int DosWriteUnchecked(int handle, const void* buffer, std::size_t count) {
   const char* bytes = static_cast<const char*>(buffer);
   while (count > 0) {
     ssize_t n = write(handle, bytes, count);
@@ -119,6 +141,11 @@ int DosClose(int handle) {
     return DosErrorFromErrno(errno);
   }
   return DosOk;
+}
+
+bool DosIsRegularFile(int handle) {
+  struct stat st;
+  return fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 namespace {

@@ -21,11 +21,21 @@
 // The same on a host path that is already resolved.
 [[nodiscard]] int DosCreateHost(const std::string& hostPath, int& handle);
 [[nodiscard]] int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got);
+// A read at a position of the file, which leaves the handle's own position
+// where it was.
+[[nodiscard]] int DosReadAt(int handle, void* buffer, std::size_t count, std::int64_t position,
+                            std::size_t& got);
 // A write that puts fewer bytes than asked (after retries) reports 101.
 [[nodiscard]] int DosWrite(int handle, const void* buffer, std::size_t count);
+// DosWrite without the termination check: for a buffer whose writes were
+// checked as it filled, and for the program's end, which a signal must not
+// end again.
+[[nodiscard]] int DosWriteUnchecked(int handle, const void* buffer, std::size_t count);
 [[nodiscard]] int DosSeek(int handle, std::int64_t position);
 [[nodiscard]] int DosFileSize(int handle, std::int64_t& size);
 [[nodiscard]] int DosClose(int handle);
+// True when the handle is a regular file (not a device, pipe or terminal).
+bool DosIsRegularFile(int handle);
 
 // Device and inode of a file, to tell whether two names are the same file.
 struct FileIdentity {

@@ -63,8 +63,7 @@ int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others, int
     return Refuse(fd, DosAccessDenied);  // another run holds it (or no lock can be had)
   }
   if (!HoldLock(fd)) return Refuse(fd, DosNoHandles);
-  int status = fcntl(fd, F_GETFL);
-  if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  // A regular file (as it must be here) never waits: O_NONBLOCK may stay.
   while (ftruncate(fd, 0) != 0) {
     if (errno == EINTR) continue;
     return Refuse(fd, DosErrorFromErrno(errno));

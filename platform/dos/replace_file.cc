@@ -111,8 +111,11 @@ int DosCreateReplacing(std::string_view dosPath, int& handle) {
     close(old);
     return DosAccessDenied;
   }
-  int status = fcntl(old, F_GETFL);
-  if (status != -1) fcntl(old, F_SETFL, status & ~O_NONBLOCK);
+  // A device written in place must not be non-blocking; a regular file never waits.
+  if (!S_ISREG(st.st_mode)) {
+    int status = fcntl(old, F_GETFL);
+    if (status != -1) fcntl(old, F_SETFL, status & ~O_NONBLOCK);
+  }
   if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return InPlace(old, st, handle);
 
   char resolved[PATH_MAX];

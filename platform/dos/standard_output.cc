@@ -37,12 +37,15 @@ void ShowOnTerminal(const std::uint8_t* bytes, std::size_t count) {
 
 }  // namespace
 
-int WriteStandardOutput(const void* bytes, std::size_t count) {
+int StandardOutputDescriptor() { return Terminal.Kind == ViewKind::Dump ? Terminal.Fd : 1; }
+
+int WriteStandardOutput(const void* bytes, std::size_t count, bool checked) {
   if (Terminal.Kind == ViewKind::Terminal) {
     ShowOnTerminal(static_cast<const std::uint8_t*>(bytes), count);
     return DosOk;
   }
   if (count == 0) return DosOk;
   if (Terminal.Kind == ViewKind::Dump) Terminal.StandardOutputCarriedFile = true;
-  return DosWrite(Terminal.Kind == ViewKind::Dump ? Terminal.Fd : 1, bytes, count);
+  int fd = StandardOutputDescriptor();
+  return checked ? DosWrite(fd, bytes, count) : DosWriteUnchecked(fd, bytes, count);
 }

@@ -10,11 +10,17 @@ std::string ScreenDumpText() {
   std::uint8_t page = Adapter.ActivePage & 7;
   std::string text;
   std::string pending;  // rows of blanks wait until a row with text follows
+  std::uint8_t characters[256];
   for (int row = 0; row < Adapter.Rows; ++row) {
+    // The row's characters; a cell outside video memory reads as a blank.
+    const std::uint8_t* first = CellPointer(page, 0, std::uint8_t(row));
+    bool whole = first && CellPointer(page, std::uint8_t(Adapter.Columns - 1), std::uint8_t(row));
     int end = 0;  // one past the row's last visible character
     for (int column = 0; column < Adapter.Columns; ++column) {
-      const std::uint8_t* cell = CellPointer(page, std::uint8_t(column), std::uint8_t(row));
-      if (cell && !IsBlank(cell[0])) end = column + 1;
+      const std::uint8_t* cell =
+          whole ? first + 2 * column : CellPointer(page, std::uint8_t(column), std::uint8_t(row));
+      characters[column] = cell ? cell[0] : 0x20;
+      if (!IsBlank(characters[column])) end = column + 1;
     }
     if (end == 0) {
       pending += '\n';
@@ -22,10 +28,7 @@ std::string ScreenDumpText() {
     }
     text += pending;
     pending.clear();
-    for (int column = 0; column < end; ++column) {
-      const std::uint8_t* cell = CellPointer(page, std::uint8_t(column), std::uint8_t(row));
-      text += Cp437ToUtf8(cell ? cell[0] : 0x20);
-    }
+    for (int column = 0; column < end; ++column) text += Cp437ToUtf8(characters[column]);
     text += '\n';
   }
   return text;

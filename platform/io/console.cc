@@ -75,12 +75,22 @@ void GetConsoleWindow(int& x1, int& y1, int& x2, int& y2) {
 }
 
 static void FillWindowRows(int fromRow, int toRow, std::uint8_t attribute) {
-  for (int row = fromRow; row <= toRow; ++row)
+  for (int row = fromRow; row <= toRow; ++row) {
+    // A row's cells lie side by side in video memory.
+    std::uint8_t* first = CellPointer(0, std::uint8_t(Console.WindowLeft), std::uint8_t(row));
+    if (first && CellPointer(0, std::uint8_t(Console.WindowRight), std::uint8_t(row))) {
+      for (int i = 0; i <= Console.WindowRight - Console.WindowLeft; ++i) {
+        first[2 * i] = 0x20;
+        first[2 * i + 1] = attribute;
+      }
+      continue;
+    }
     for (int column = Console.WindowLeft; column <= Console.WindowRight; ++column)
       if (std::uint8_t* cell = CellPointer(0, std::uint8_t(column), std::uint8_t(row))) {
         cell[0] = 0x20;
         cell[1] = attribute;
       }
+  }
 }
 
 void ClearConsoleWindow() {

@@ -1,13 +1,18 @@
 // Record files: fixed-size records over the DOS file services, with the same
-// sticky file result as text files.
+// sticky file result as text files, and the read-ahead window.
 #include "platform/io/record_file.h"
+
+#include <cstring>
 
 #include "platform/base/error_codes.h"
 #include "platform/base/runtime.h"
+#include "platform/base/signal_notes.h"
 #include "platform/dos/dos_files.h"
 
 // Read/write access, deny-none sharing.
 std::uint8_t RecordOpenMode = 0x42;
+
+RecordWindow ReadAhead;
 
 namespace {
 
@@ -16,6 +21,79 @@ bool ReadyForUse(RecordFile& f) {
   if (f.Open) return true;
   SetFileResult(FileNotOpen);
   return false;
+}
+
+// True when the record at `position` is read through the window.
+bool InWindowReach(const RecordFile& f, std::int64_t position) {
+  return f.WindowTicket == ReadAhead.Ticket && f.CountedEnd >= 0 &&
+         static_cast<std::uint64_t>(f.RecordSize) <= static_cast<std::uint64_t>(RecordWindowBytes) &&
+         position + f.RecordSize <= f.CountedEnd;
+}
+
+// Fills the window from `position`: as many whole records as fit, but none
+// beyond the counted ones.
+void FillWindow(RecordFile& f, std::int64_t position) {
+  std::int64_t records = RecordWindowBytes / f.RecordSize;
+  std::int64_t span = records * f.RecordSize;
+  if (span > f.CountedEnd - position) span = f.CountedEnd - position;
+  ReadAhead.Start = position;
+  ReadAhead.Span = span;
+  ReadAhead.Filled = 0;
+  ReadAhead.StopCode = 0;
+  while (ReadAhead.Filled < span) {
+    std::size_t got = 0;
+    int code = DosReadAt(f.Handle, ReadAhead.Bytes + ReadAhead.Filled, std::size_t(span - ReadAhead.Filled),
+                         position + ReadAhead.Filled, got);
+    if (code != DosOk || got == 0) {
+      ReadAhead.StopCode = code != DosOk ? code : RecordTooShort;
+      return;
+    }
+    ReadAhead.Filled += static_cast<std::int64_t>(got);
+  }
+}
+
+bool HeldInWindow(const RecordFile& f, std::int64_t at) {
+  return at >= ReadAhead.Start && at + f.RecordSize <= ReadAhead.Start + ReadAhead.Filled;
+}
+
+// The record at the file's position, in the window; null when the reads
+// ended or failed before its end.
+const unsigned char* FromWindow(RecordFile& f) {
+  CheckTermination();
+  std::int64_t at = f.Position;
+  if (!HeldInWindow(f, at)) {
+    // Inside a fill that stopped short: that fill's code, as a read of this
+    // record would have met it.
+    bool stopped = ReadAhead.StopCode != 0 && at >= ReadAhead.Start && at < ReadAhead.Start + ReadAhead.Span;
+    if (!stopped) FillWindow(f, at);
+    if (!HeldInWindow(f, at)) {
+      SetFileResult(ReadAhead.StopCode);
+      return nullptr;
+    }
+  }
+  f.Position = at + f.RecordSize;
+  f.FromWindow = f.Position + f.RecordSize <= f.CountedEnd;
+  f.HandleMoved = true;
+  return ReadAhead.Bytes + (at - ReadAhead.Start);
+}
+
+// One record read from the handle's position, as the file holds it now.
+void ReadDirectly(RecordFile& f, void* buffer) {
+  if (f.HandleMoved) {
+    if (int code = DosSeek(f.Handle, f.Position)) return SetFileResult(code);
+    f.HandleMoved = false;
+  }
+  unsigned char* bytes = static_cast<unsigned char*>(buffer);
+  std::size_t have = 0;
+  while (have < f.RecordSize) {
+    std::size_t got = 0;
+    if (int code = DosRead(f.Handle, bytes + have, f.RecordSize - have, got)) {
+      return SetFileResult(code);
+    }
+    if (got == 0) return SetFileResult(RecordTooShort);
+    have += got;
+  }
+  f.Position += f.RecordSize;
 }
 
 }  // namespace
@@ -39,6 +117,15 @@ void ResetRecordFile(RecordFile& f, std::uint32_t recordSize) {
   f.Open = true;
   // A record has at least one byte.
   f.RecordSize = recordSize ? recordSize : 1;
+  f.CountedEnd = -1;
+  f.WindowRecords = 0;
+  f.Position = 0;
+  f.FromWindow = false;
+  f.HandleMoved = false;
+  // The window is this file's now, empty.
+  f.WindowTicket = ++ReadAhead.Ticket;
+  ReadAhead.Start = ReadAhead.Filled = ReadAhead.Span = 0;
+  ReadAhead.StopCode = 0;
 }
 
 std::int64_t RecordFileSize(RecordFile& f) {
@@ -48,7 +135,10 @@ std::int64_t RecordFileSize(RecordFile& f) {
     SetFileResult(code);
     return 0;
   }
-  return bytes / f.RecordSize;
+  std::int64_t records = bytes / f.RecordSize;
+  f.CountedEnd = records * f.RecordSize;
+  f.WindowRecords = f.RecordSize <= std::uint32_t(RecordWindowBytes) ? records : 0;
+  return records;
 }
 
 void SeekRecord(RecordFile& f, std::int64_t recordNumber) {
@@ -56,21 +146,27 @@ void SeekRecord(RecordFile& f, std::int64_t recordNumber) {
   if (recordNumber < 0 || recordNumber > INT64_MAX / f.RecordSize) {
     return SetFileResult(DosAccessDenied);
   }
-  SetFileResult(DosSeek(f.Handle, recordNumber * f.RecordSize));
+  f.Position = recordNumber * f.RecordSize;
+  f.FromWindow = InWindowReach(f, f.Position);
+  if (f.FromWindow) return CheckTermination();
+  if (int code = DosSeek(f.Handle, f.Position)) return SetFileResult(code);
+  f.HandleMoved = false;
 }
 
 void ReadRecord(RecordFile& f, void* buffer) {
-  if (!ReadyForUse(f)) return;
-  unsigned char* bytes = static_cast<unsigned char*>(buffer);
-  std::size_t have = 0;
-  while (have < f.RecordSize) {
-    std::size_t got = 0;
-    if (int code = DosRead(f.Handle, bytes + have, f.RecordSize - have, got)) {
-      return SetFileResult(code);
-    }
-    if (got == 0) return SetFileResult(RecordTooShort);
-    have += got;
+  const unsigned char* bytes = ReadRecordBytes(f, buffer);
+  if (bytes != buffer && Runtime.FileResult == 0) std::memcpy(buffer, bytes, f.RecordSize);
+}
+
+const unsigned char* ReadRecordBytes(RecordFile& f, void* buffer) {
+  unsigned char* own = static_cast<unsigned char*>(buffer);
+  if (!ReadyForUse(f)) return own;
+  if (f.FromWindow && f.WindowTicket == ReadAhead.Ticket) {
+    const unsigned char* bytes = FromWindow(f);
+    return bytes ? bytes : own;
   }
+  ReadDirectly(f, buffer);
+  return own;
 }
 
 void CloseRecordFile(RecordFile& f) {
@@ -78,5 +174,6 @@ void CloseRecordFile(RecordFile& f) {
   int handle = f.Handle;
   f.Open = false;
   f.Handle = -1;
+  if (f.WindowTicket == ReadAhead.Ticket) ++ReadAhead.Ticket;  // nobody's
   SetFileResult(DosClose(handle));
 }

@@ -1,15 +1,27 @@
 // Record files: fixed-size records, opened with the record open-mode byte,
 // positioned by record number. Operations set the sticky FileResult on
 // failure (100 for a short record read), as text files do.
+//
+// Once the records are counted (RecordFileSize), a record among them is
+// read from a read-ahead window of at most 64 KiB, the last file opened
+// holding it: the window is filled, from the record asked for, only when a
+// record beyond it is read, and never reaches past the records counted. Each
+// positioning and each read still acts on a pending termination signal. A
+// read that the file ends or refuses inside the window gives its code (100,
+// or the system's) at the record holding the place where it stopped.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "platform/base/runtime.h"
 #include "platform/base/short_string.h"
+#include "platform/base/signal_notes.h"
 
 // The open-mode byte used by ResetRecordFile: access bits 0-2, sharing bits 4-6.
 extern std::uint8_t RecordOpenMode;
+
+inline constexpr int RecordWindowBytes = 64 * 1024;
 
 struct RecordFile {
   ShortString<255> Name;
@@ -17,7 +29,28 @@ struct RecordFile {
   int Handle = -1;
   bool Open = false;
   std::uint32_t RecordSize = 0;
+  // The read-ahead window: this file holds it while its ticket is the
+  // window's. CountedEnd is the end of the counted records (-1: not counted).
+  std::uint32_t WindowTicket = 0;
+  std::int64_t CountedEnd = -1;
+  std::int64_t WindowRecords = 0;  // the records numbered below it are read through the window
+  std::int64_t Position = 0;      // where the next record read begins
+  bool FromWindow = false;        // the next read is served from the window
+  bool HandleMoved = false;       // the handle's own position is not Position
 };
+
+// The window's bytes: from Start, Filled bytes read of the Span asked for;
+// a fill that stopped short keeps its code (100 at the end of the file).
+struct RecordWindow {
+  std::uint32_t Ticket = 0;
+  std::int64_t Start = 0;
+  std::int64_t Filled = 0;
+  std::int64_t Span = 0;
+  int StopCode = 0;
+  alignas(4096) unsigned char Bytes[RecordWindowBytes];  // page-aligned, for the system's copies
+};
+
+extern RecordWindow ReadAhead;
 
 void AssignRecordFile(RecordFile& f, std::string_view name);
 void ResetRecordFile(RecordFile& f, std::uint32_t recordSize);
@@ -26,4 +59,32 @@ std::int64_t RecordFileSize(RecordFile& f);
 void SeekRecord(RecordFile& f, std::int64_t recordNumber);
 // Reads exactly one record into buffer, else sets FileResult to 100.
 void ReadRecord(RecordFile& f, void* buffer);
+// The same read, giving where the record's bytes are: in the window (until
+// the next read) without a copy, else in buffer.
+const unsigned char* ReadRecordBytes(RecordFile& f, void* buffer);
+
+// The scan's own steps: a record that the window holds or reaches, without
+// a call; everything else as SeekRecord and ReadRecordBytes do it.
+inline void SeekCountedRecord(RecordFile& f, std::int64_t recordNumber) {
+  if (Runtime.FileResult == 0 && f.Open && recordNumber >= 0 &&
+      recordNumber < f.WindowRecords && f.WindowTicket == ReadAhead.Ticket) {
+    CheckTermination();
+    f.Position = recordNumber * f.RecordSize;
+    f.FromWindow = true;
+    return;
+  }
+  SeekRecord(f, recordNumber);
+}
+inline const unsigned char* ReadCountedRecord(RecordFile& f, void* buffer) {
+  std::int64_t at = f.Position - ReadAhead.Start;
+  if (Runtime.FileResult == 0 && f.Open && f.FromWindow && f.WindowTicket == ReadAhead.Ticket &&
+      at >= 0 && at + f.RecordSize <= ReadAhead.Filled) {
+    CheckTermination();
+    f.Position += f.RecordSize;
+    f.FromWindow = f.Position + f.RecordSize <= f.CountedEnd;
+    f.HandleMoved = true;
+    return ReadAhead.Bytes + at;
+  }
+  return ReadRecordBytes(f, buffer);
+}
 void CloseRecordFile(RecordFile& f);

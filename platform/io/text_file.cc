@@ -5,11 +5,13 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstring>
 
 #include "platform/base/error_codes.h"
 #include "platform/base/runtime.h"
+#include "platform/base/signal_ends.h"
 #include "platform/base/signal_notes.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/exclusive_file.h"
@@ -17,12 +19,62 @@
 #include "platform/dos/standard_output.h"
 #include "platform/io/console.h"
 
+static_assert(LargeTextBuffers == PendingWriteSlots, "one pending write per large buffer");
+static_assert(LargeTextBuffer % SmallTextBuffer == 0);
+
 namespace {
 
 constexpr int CarriageReturn = 0x0D;
 constexpr int LineFeed = 0x0A;
 constexpr int EndOfFileByte = 0x1A;
 constexpr int NoByte = -1;  // the physical end of the file, or a failed read
+
+// The large buffers, lent to files on regular disk files while they are open.
+struct TextBufferPool {
+  bool InUse[LargeTextBuffers] = {};
+  std::uint32_t Ticket[LargeTextBuffers] = {};
+  std::uint32_t LastTicket = 0;
+  bool ToStandardOutput[LargeTextBuffers] = {};  // a settling write goes through the device
+  // Page-aligned, for the system's copies.
+  alignas(4096) unsigned char Bytes[LargeTextBuffers][LargeTextBuffer];
+};
+
+TextBufferPool Pool;
+
+unsigned char* BufferOf(TextFile& f) { return f.Large >= 0 ? Pool.Bytes[f.Large] : f.Small; }
+
+bool OwnsLarge(const TextFile& f) {
+  return f.Large >= 0 && Pool.InUse[f.Large] && Pool.Ticket[f.Large] == f.LargeTicket;
+}
+
+void ReleaseLarge(TextFile& f) {
+  if (OwnsLarge(f)) {
+    DisarmPendingWrite(f.Large);
+    Pool.InUse[f.Large] = false;
+  }
+  f.Large = -1;
+  f.BufferSize = SmallTextBuffer;
+  f.Settles = false;
+}
+
+// A large buffer for a regular file, when the pool has one free.
+void TakeLarge(TextFile& f) {
+  for (int i = 0; i < LargeTextBuffers; ++i) {
+    if (Pool.InUse[i]) continue;
+    Pool.InUse[i] = true;
+    Pool.Ticket[i] = ++Pool.LastTicket;
+    f.Large = i;
+    f.LargeTicket = Pool.Ticket[i];
+    f.BufferSize = LargeTextBuffer;
+    return;
+  }
+}
+
+// A file whose write failed, or that settled at the program's end, takes no
+// more writes.
+bool Settled(const TextFile& f) {
+  return f.Spent || (f.Settles && !Ends.Pending[f.Large].Armed);
+}
 
 // Checks that f may be read; sets the code otherwise.
 bool ReadyForInput(TextFile& f) {
@@ -39,23 +91,29 @@ bool ReadyForOutput(TextFile& f) {
   return false;
 }
 
-// The next byte without taking it, refilling the buffer when it is empty.
-int PeekByte(TextFile& f) {
-  if (f.BufferPos < f.BufferEnd) return f.Buffer[f.BufferPos];
-  if (f.AtPhysicalEnd || Runtime.FileResult != 0) return NoByte;
+// Refills an empty buffer; false at the physical end or on a failed read.
+bool Refill(TextFile& f) {
+  if (f.AtPhysicalEnd || Runtime.FileResult != 0) return false;
   f.BufferPos = 0;
   f.BufferEnd = 0;
+  f.EndOfFileAt = -1;
   std::size_t got = 0;
-  if (int code = DosRead(f.Handle, f.Buffer, sizeof f.Buffer, got)) {
+  if (int code = DosRead(f.Handle, BufferOf(f), std::size_t(f.BufferSize), got)) {
     SetFileResult(code);
-    return NoByte;
+    return false;
   }
   if (got == 0) {
     f.AtPhysicalEnd = true;
-    return NoByte;
+    return false;
   }
   f.BufferEnd = static_cast<int>(got);
-  return f.Buffer[0];
+  return true;
+}
+
+// The next byte without taking it, refilling the buffer when it is empty.
+int PeekByte(TextFile& f) {
+  if (f.BufferPos == f.BufferEnd && !Refill(f)) return NoByte;
+  return BufferOf(f)[f.BufferPos];
 }
 
 void TakeByte(TextFile& f) { ++f.BufferPos; }
@@ -64,7 +122,26 @@ bool EndsLine(const TextFile& f, int b) {
   return b == CarriageReturn || (b == LineFeed && f.LineFeedEndsLine);
 }
 
-// Writes out the bytes waiting in the buffer.
+// How many of the n bytes from the read position come before the first
+// that stops a line's text: a line end or 0x1A. Where the buffer's next 0x1A
+// lies is looked up once, not for every line.
+int TextBefore(TextFile& f, int n) {
+  const unsigned char* buffer = BufferOf(f);
+  const unsigned char* p = buffer + f.BufferPos;
+  if (f.EndOfFileAt < f.BufferPos) {
+    const void* eof = std::memchr(p, EndOfFileByte, std::size_t(f.BufferEnd - f.BufferPos));
+    f.EndOfFileAt = eof ? int(static_cast<const unsigned char*>(eof) - buffer) : f.BufferEnd;
+  }
+  if (f.EndOfFileAt - f.BufferPos < n) n = f.EndOfFileAt - f.BufferPos;
+  if (const void* cr = std::memchr(p, CarriageReturn, std::size_t(n)))
+    n = int(static_cast<const unsigned char*>(cr) - p);
+  if (f.LineFeedEndsLine)
+    if (const void* lf = std::memchr(p, LineFeed, std::size_t(n)))
+      n = int(static_cast<const unsigned char*>(lf) - p);
+  return n;
+}
+
+// The small buffer: writes out the bytes waiting in it.
 void WriteBuffer(TextFile& f) {
   int count = f.BufferPos;
   f.BufferPos = 0;
@@ -72,11 +149,64 @@ void WriteBuffer(TextFile& f) {
   int code;
   if (f.Device == TextDevice::Standard) {
     CheckTermination();
-    code = WriteStandardOutput(f.Buffer, static_cast<std::size_t>(count));
+    code = WriteStandardOutput(f.Small, static_cast<std::size_t>(count));
   } else {
-    code = DosWrite(f.Handle, f.Buffer, static_cast<std::size_t>(count));
+    code = DosWrite(f.Handle, f.Small, static_cast<std::size_t>(count));
   }
   SetFileResult(code);
+}
+
+// A large buffer: the bytes up to `end` have joined the stream. Each time
+// they fill 128 bytes, the 128-byte buffer would have been written there:
+// a pending termination signal is acted on, and the bytes are committed.
+void Commit(TextFile& f, int end) {
+  int pieces = (end - f.Committed) / SmallTextBuffer;
+  if (pieces == 0) return;
+  if (Signals.TerminationSignal) {
+    // The first piece's write would have ended the program before it.
+    CheckTermination();
+  }
+  f.Committed += pieces * SmallTextBuffer;
+  if (f.Settles) {
+    // The bytes are in the buffer before the handler may read the length.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    SetPendingLength(f.Large, f.Committed);
+  }
+}
+
+// A large buffer: writes the committed bytes and keeps the rest at its front.
+// A failed write keeps what the system took and writes nothing more.
+void WriteCommitted(TextFile& f) {
+  int count = f.Committed;
+  if (count == 0 || Settled(f)) return;
+  unsigned char* bytes = BufferOf(f);
+  if (f.Settles) DisarmPendingWrite(f.Large);
+  int code = f.Device == TextDevice::Standard
+                 ? WriteStandardOutput(bytes, std::size_t(count), false)
+                 : DosWriteUnchecked(f.Handle, bytes, std::size_t(count));
+  if (code != DosOk) {
+    f.Settles = false;
+    f.Spent = true;
+    return SetFileResult(code);
+  }
+  f.BufferPos -= count;
+  std::memmove(bytes, bytes + count, std::size_t(f.BufferPos));
+  f.Committed = 0;
+  if (f.Settles) ArmPendingWrite(f.Large, Ends.Pending[f.Large].Fd, bytes);
+}
+
+// A large buffer: what is left (under 128 bytes) is written as a 128-byte
+// buffer's last, partial write would be: checked, then written.
+void FlushLarge(TextFile& f) {
+  if (f.BufferPos > f.Committed && !Settled(f)) {
+    CheckTermination();
+    f.Committed = f.BufferPos;
+    if (f.Settles) {
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      SetPendingLength(f.Large, f.Committed);
+    }
+  }
+  WriteCommitted(f);
 }
 
 // Closes what is open before a file is opened again.
@@ -84,15 +214,33 @@ void CloseIfOpen(TextFile& f) {
   if (f.Mode != TextMode::Closed) CloseText(f);
 }
 
-void StartMode(TextFile& f, TextMode mode, int handle) {
+// `replaces`: written to a temporary file that a close puts in place.
+void StartMode(TextFile& f, TextMode mode, int handle, bool replaces = false) {
   f.Mode = mode;
   f.Handle = handle;
   f.BufferPos = 0;
   f.BufferEnd = 0;
+  f.Committed = 0;
+  f.Spent = false;
+  f.EndOfFileAt = -1;
   f.AtPhysicalEnd = false;
+  f.ReplacesWhole = replaces;
   // What goes to the console is seen as it is written; a redirected standard
   // output gets whole buffers, as a file does.
   f.ShowsAtOnce = mode == TextMode::Output && f.Device == TextDevice::Standard && isatty(handle);
+  ReleaseLarge(f);
+  // The standard output's bytes go where the terminal view sends them.
+  int target = mode == TextMode::Output && f.Device == TextDevice::Standard
+                   ? StandardOutputDescriptor()
+                   : handle;
+  if (f.ShowsAtOnce || !DosIsRegularFile(target)) return;
+  TakeLarge(f);
+  // A temporary file is removed after a failure: it owes nothing.
+  if (f.Large >= 0 && mode == TextMode::Output && !replaces) {
+    f.Settles = true;
+    Pool.ToStandardOutput[f.Large] = f.Device == TextDevice::Standard;
+    ArmPendingWrite(f.Large, target, BufferOf(f));
+  }
 }
 
 // Reads the collected bytes of a number: an optional sign, then decimal
@@ -164,13 +312,13 @@ void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
   else
     code = DosCreate(f.Name.View(), handle);
   if (code != DosOk) return SetFileResult(code);
-  StartMode(f, mode, handle);
-  f.ReplacesWhole = creation == Creation::Whole && PendingReplacement.Active;
+  StartMode(f, mode, handle, creation == Creation::Whole && PendingReplacement.Active);
 }
 
 }  // namespace
 
 void AssignText(TextFile& f, std::string_view name) {
+  ReleaseLarge(f);
   f = TextFile{};
   f.Name = name;
   f.Device = name.empty() ? TextDevice::Standard : TextDevice::Disk;
@@ -190,7 +338,29 @@ void RewriteTextWhole(TextFile& f) { OpenText(f, TextMode::Output, Creation::Who
 void FlushText(TextFile& f) {
   if (!ReadyForOutput(f)) return;
   if (f.Device == TextDevice::Console) return FlushConsole();
+  if (f.Large >= 0) return FlushLarge(f);
   WriteBuffer(f);
+}
+
+void SettleTextFiles() {
+  for (int i = 0; i < LargeTextBuffers; ++i) {
+    PendingWrite& p = Ends.Pending[i];
+    if (!p.Armed) continue;
+    p.Armed = 0;
+    if (p.Length == 0) continue;
+    // Whatever this write does, the program's end and its code stay.
+    std::size_t count = std::size_t(p.Length);
+    [[maybe_unused]] int code = Pool.ToStandardOutput[i]
+                                    ? WriteStandardOutput(p.Bytes, count, false)
+                                    : DosWriteUnchecked(p.Fd, p.Bytes, count);
+  }
+}
+
+void ReleaseTextBuffers() {
+  for (int i = 0; i < LargeTextBuffers; ++i) {
+    DisarmPendingWrite(i);
+    Pool.InUse[i] = false;
+  }
 }
 
 void CloseText(TextFile& f) {
@@ -205,7 +375,9 @@ void CloseText(TextFile& f) {
   f.Handle = -1;
   f.BufferPos = 0;
   f.BufferEnd = 0;
+  f.Committed = 0;
   f.ReplacesWhole = false;
+  ReleaseLarge(f);
   if (device != TextDevice::Disk) return;
   SetFileResult(DosClose(handle));
   if (!replaces) return;
@@ -226,25 +398,86 @@ void ReadText(TextFile& f, char* chars, int capacity, std::uint8_t& length) {
   if (!ReadyForInput(f)) return;
   int n = 0;
   while (n < capacity) {
-    int b = PeekByte(f);
-    if (b == NoByte || EndsLine(f, b) || b == EndOfFileByte) break;
-    chars[n++] = static_cast<char>(b);
-    TakeByte(f);
+    if (f.BufferPos == f.BufferEnd && !Refill(f)) break;
+    int span = f.BufferEnd - f.BufferPos;
+    if (span > capacity - n) span = capacity - n;
+    int text = TextBefore(f, span);
+    std::memcpy(chars + n, BufferOf(f) + f.BufferPos, std::size_t(text));
+    n += text;
+    f.BufferPos += text;
+    if (text < span) break;  // at a line end or 0x1A
   }
   length = static_cast<std::uint8_t>(n);
 }
 
 void SkipLine(TextFile& f) {
   if (!ReadyForInput(f)) return;
+  const unsigned char* at = BufferOf(f) + f.BufferPos;
+  if (f.BufferEnd - f.BufferPos >= 2 && at[0] == CarriageReturn) {
+    // Mostly the line's text was read up to its CR.
+    f.BufferPos += at[1] == LineFeed ? 2 : 1;
+    return;
+  }
   for (;;) {
-    int b = PeekByte(f);
-    if (b == NoByte || b == EndOfFileByte) return;
+    if (f.BufferPos == f.BufferEnd && !Refill(f)) return;
+    int span = f.BufferEnd - f.BufferPos;
+    int text = BufferOf(f)[f.BufferPos] == CarriageReturn ? 0 : TextBefore(f, span);
+    f.BufferPos += text;
+    if (text == span) continue;
+    int b = BufferOf(f)[f.BufferPos];
+    if (b == EndOfFileByte) return;  // never consumed
     TakeByte(f);
-    if (b == CarriageReturn) {
-      if (PeekByte(f) == LineFeed) TakeByte(f);
-      return;
-    }
-    if (EndsLine(f, b)) return;
+    if (b == CarriageReturn && PeekByte(f) == LineFeed) TakeByte(f);
+    return;
+  }
+}
+
+void CopyLine(TextFile& from, TextFile& to, int capacity) {
+  if (!ReadyForInput(from)) return;
+  int span = from.BufferEnd - from.BufferPos;
+  if (span > capacity + 1) span = capacity + 1;
+  int text = span > 0 ? TextBefore(from, span) : span;
+  const unsigned char* line = BufferOf(from) + from.BufferPos;
+  // The common line: its text, then CR and one more byte in the buffer.
+  if (text < span && text <= capacity && line[text] == CarriageReturn &&
+      from.BufferPos + text + 1 < from.BufferEnd) {
+    from.BufferPos += text + (line[text + 1] == LineFeed ? 2 : 1);
+    return WriteLine(to, std::string_view(reinterpret_cast<const char*>(line), std::size_t(text)));
+  }
+  char bytes[255];
+  std::uint8_t length = 0;
+  ReadText(from, bytes, capacity < 255 ? capacity : 255, length);
+  SkipLine(from);
+  if (Runtime.FileResult != 0) return;
+  WriteLine(to, std::string_view(bytes, length));
+}
+
+// The lines that lie whole in `from`'s buffer (text, CR and one more byte,
+// no 0x1A before the CR), copied one after another; the others are left to
+// CopyLine.
+static void CopyBufferedLines(TextFile& from, TextFile& to, int capacity) {
+  if (from.LineFeedEndsLine || from.BufferPos == from.BufferEnd) return;
+  TextBefore(from, 0);  // where the buffer's next 0x1A lies
+  const unsigned char* buffer = BufferOf(from);
+  int limit = from.EndOfFileAt;
+  while (Runtime.FileResult == 0 && from.BufferPos < limit) {
+    const unsigned char* line = buffer + from.BufferPos;
+    int span = limit - from.BufferPos;
+    if (span > capacity + 1) span = capacity + 1;
+    const void* cr = std::memchr(line, CarriageReturn, std::size_t(span));
+    if (!cr) return;
+    int text = int(static_cast<const unsigned char*>(cr) - line);
+    if (from.BufferPos + text + 1 >= from.BufferEnd) return;
+    from.BufferPos += text + (line[text + 1] == LineFeed ? 2 : 1);
+    WriteLine(to, std::string_view(reinterpret_cast<const char*>(line), std::size_t(text)));
+  }
+}
+
+void CopyLines(TextFile& from, TextFile& to, int capacity) {
+  while (Runtime.FileResult == 0) {
+    CopyBufferedLines(from, to, capacity);
+    if (Runtime.FileResult != 0 || EndOfText(from)) return;
+    CopyLine(from, to, capacity);
   }
 }
 
@@ -281,13 +514,26 @@ std::int32_t ReadInteger(TextFile& f) {
 void WriteText(TextFile& f, std::string_view s) {
   if (!ReadyForOutput(f)) return;
   if (f.Device == TextDevice::Console) return ConsoleWrite(s);
+  unsigned char* buffer = BufferOf(f);
+  if (f.Large >= 0 && s.size() <= std::size_t(f.BufferSize - f.BufferPos)) {
+    // Room for all of it: one copy.
+    if (!s.empty()) std::memcpy(buffer + f.BufferPos, s.data(), s.size());
+    f.BufferPos += int(s.size());
+    return Commit(f, f.BufferPos);
+  }
   while (!s.empty()) {
-    int room = static_cast<int>(sizeof f.Buffer) - f.BufferPos;
+    if (f.Large >= 0 && f.BufferPos == f.BufferSize) {
+      WriteCommitted(f);
+      if (Runtime.FileResult != 0 || Settled(f)) return;
+    }
+    int room = f.BufferSize - f.BufferPos;
     int n = s.size() < static_cast<std::size_t>(room) ? static_cast<int>(s.size()) : room;
-    std::memcpy(f.Buffer + f.BufferPos, s.data(), static_cast<std::size_t>(n));
+    std::memcpy(buffer + f.BufferPos, s.data(), static_cast<std::size_t>(n));
     f.BufferPos += n;
     s.remove_prefix(static_cast<std::size_t>(n));
-    if (f.BufferPos == static_cast<int>(sizeof f.Buffer)) {
+    if (f.Large >= 0) {
+      Commit(f, f.BufferPos);
+    } else if (f.BufferPos == SmallTextBuffer) {
       WriteBuffer(f);
       if (Runtime.FileResult != 0) return;
     }
@@ -302,3 +548,17 @@ void WriteInteger(TextFile& f, std::int64_t value) {
 }
 
 void WriteLineEnd(TextFile& f) { WriteText(f, "\r\n"); }
+
+void WriteLine(TextFile& f, std::string_view s) {
+  if (f.Large >= 0 && f.Mode == TextMode::Output && Runtime.FileResult == 0 &&
+      s.size() + 2 <= std::size_t(f.BufferSize - f.BufferPos)) {
+    unsigned char* at = BufferOf(f) + f.BufferPos;
+    if (!s.empty()) std::memcpy(at, s.data(), s.size());
+    at[s.size()] = CarriageReturn;
+    at[s.size() + 1] = LineFeed;
+    f.BufferPos += int(s.size()) + 2;
+    return Commit(f, f.BufferPos);
+  }
+  WriteText(f, s);
+  WriteLineEnd(f);
+}

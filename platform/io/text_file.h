@@ -1,10 +1,18 @@
-// Text files: a 128-byte buffer each; lines end with CR LF when written; no
-// end-of-file byte is written. Reading takes a line up to CR, 0x1A or the
-// end of the file (a lone LF is an ordinary character, unless the file is
-// marked to take it as a line end too); 0x1A ends the file and is never
-// consumed. Operations set the sticky Runtime.FileResult on failure and do
-// nothing while it holds a failure; callers check it with CheckFileResult
-// (platform/base/runtime.h).
+// Text files: lines end with CR LF when written; no end-of-file byte is
+// written. Reading takes a line up to CR, 0x1A or the end of the file (a
+// lone LF is an ordinary character, unless the file is marked to take it as
+// a line end too); 0x1A ends the file and is never consumed. Operations set
+// the sticky Runtime.FileResult on failure and do nothing while it holds a
+// failure; callers check it with CheckFileResult (platform/base/runtime.h).
+//
+// Buffers: a device, pipe or terminal has a buffer of 128 bytes, written
+// each time it fills. A regular file has one of 64 KiB (while the pool has
+// one free), which behaves as the 128-byte buffer would wherever that can be
+// seen: a pending termination signal is acted on each time 128 bytes would
+// have been written, and a file written in place that the program leaves
+// without closing it (a run-time error, a signal) is settled to the bytes
+// that 128-byte writes would have put on the disk by then
+// (SettleTextFiles, and the fatal signals' handler).
 #pragma once
 
 #include <cstdint>
@@ -21,15 +29,28 @@ enum class TextDevice : std::uint8_t {
 
 enum class TextMode : std::uint8_t { Closed, Input, Output };
 
+inline constexpr int SmallTextBuffer = 128;
+inline constexpr int LargeTextBuffer = 64 * 1024;
+inline constexpr int LargeTextBuffers = 4;
+
 struct TextFile {
   ShortString<255> Name;  // the whole name, never cut
   TextDevice Device = TextDevice::Disk;
   TextMode Mode = TextMode::Closed;
   bool Bound = false;     // bound to a name (opening an unbound file gives 102)
   int Handle = -1;
-  unsigned char Buffer[128] = {};
+  unsigned char Small[SmallTextBuffer] = {};
+  int Large = -1;         // the pool's large buffer in use, or -1 for Small
+  std::uint32_t LargeTicket = 0;  // which taking of that buffer is this file's
+  int BufferSize = SmallTextBuffer;
   int BufferPos = 0;  // input: next byte to read; output: bytes waiting
   int BufferEnd = 0;  // input: bytes in the buffer
+  int EndOfFileAt = -1;  // input: the buffer's next 0x1A from BufferPos, or BufferEnd (-1: not looked for)
+  // Output through a large buffer: the front bytes that 128-byte writes
+  // would have written by now; the rest (under 128) would still wait.
+  int Committed = 0;
+  bool Settles = false;  // written in place: owes its committed bytes at an abnormal end
+  bool Spent = false;    // a write of the large buffer failed: nothing more is written
   bool AtPhysicalEnd = false;
   bool ShowsAtOnce = false;  // standard output on a terminal: no write waits in the buffer
   bool ReplacesWhole = false;  // written to a temporary file that its close puts in place
@@ -57,6 +78,14 @@ void RewriteTextWhole(TextFile& f);
 void CloseText(TextFile& f);
 void FlushText(TextFile& f);
 
+// At the program's end: every file still open for writing in place gets
+// the bytes it is owed (see above), through a write that ignores a pending
+// signal; a failed write is not tried again. Leaves those files closed to
+// further writes.
+void SettleTextFiles();
+// Gives every large buffer back to the pool (a fresh start, for tests).
+void ReleaseTextBuffers();
+
 // True at the physical end of the file, or when the next byte is 0x1A.
 bool EndOfText(TextFile& f);
 
@@ -69,6 +98,15 @@ void ReadText(TextFile& f, ShortString<N>& s) { ReadText(f, s.Chars, N, s.Length
 // Skips the rest of the line: through the next CR, and a LF right after it
 // (or through a lone LF, where that ends a line).
 void SkipLine(TextFile& f);
+
+// ReadText of at most capacity bytes, SkipLine, then WriteLine of what was
+// read to `to`, in one step (a line that lies whole in `from`'s buffer is
+// copied once, from buffer to buffer). After a failure of the reading
+// nothing of the line is written.
+void CopyLine(TextFile& from, TextFile& to, int capacity);
+// CopyLine while `from` is not at its end (EndOfText), up to the first
+// failure, which is left in FileResult.
+void CopyLines(TextFile& from, TextFile& to, int capacity);
 
 // The number reader, for a number on the current line: skips bytes 0x00-0x20
 // up to the line end, collects at most 32 bytes above 0x20, and reads them
@@ -84,3 +122,5 @@ void WriteText(TextFile& f, const ShortString<N>& s) { WriteText(f, s.View()); }
 // Decimal, no padding, a leading minus for a negative value.
 void WriteInteger(TextFile& f, std::int64_t value);
 void WriteLineEnd(TextFile& f);
+// The text, then CR LF.
+void WriteLine(TextFile& f, std::string_view s);

@@ -36,7 +36,7 @@ static std::uint32_t PageBytes() {
   std::uint32_t unit = Adapter.Columns <= 40 ? 0x800 : 0x1000;
   std::uint32_t bytes = std::uint32_t(Adapter.Columns) * Adapter.Rows * 2;
   if (bytes == 0) bytes = 1;
-  return (bytes + unit - 1) / unit * unit;
+  return (bytes + unit - 1) & ~(unit - 1);  // the unit is a power of two
 }
 
 std::uint16_t PageSegment(std::uint8_t page) {

@@ -148,6 +148,9 @@ int RunProgram(void (*body)()) {
     BindStandardFiles();
     body();
   });
+  // What a file written in place would hold had the program stopped here
+  // with 128-byte buffers: before anything else of the end is written.
+  SettleTextFiles();
   RunExitChain();
   // A file not rewritten to its end keeps its old contents.
   DosAbandonReplacing();

@@ -137,7 +137,7 @@ class BadInput : public TerminalCapture, public ::testing::WithParamInterface<Ba
                                  "ASAN_OPTIONS=" + ChildAsanOptions()},
                                 {"FAKETIME"});
     greet.StdoutFd = terminal_.Slave;
-    RunResult r = RunProcess(greet);
+    RunResult r = RunUnderFakeTime(greet);
     screen = Sent();
     return r.ExitCode;
   }

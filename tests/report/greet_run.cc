@@ -15,7 +15,25 @@ RunResult RunInDir(const std::string& dir, const std::vector<std::string>& args,
   c.Args.insert(c.Args.end(), args.begin(), args.end());
   c.Dir = dir;
   c.Env = PinnedEnvironment();
-  return RunProcess(c);
+  return RunUnderFakeTime(c);
+}
+
+bool FakeTimeRefused(const RunResult& r) {
+  return r.ExitCode == 1 && (r.Stderr.find("faketime: sem_open: ") != std::string::npos ||
+                             r.Stderr.find("faketime: shm_open: ") != std::string::npos);
+}
+
+RunResult RunUnderFakeTime(const Command& c) {
+  RunResult r = RunProcess(c);
+  for (int again = 0; again < 20 && FakeTimeRefused(r); ++again) r = RunProcess(c);
+  return r;
+}
+
+std::string RetriedUnderFakeTime(const std::string& command) {
+  // The command's standard error waits in a file until it has run for good.
+  return "refused=\"${TMPDIR:-/tmp}/greet-faketime.$$\"; while :; do " + command +
+         " 2>\"$refused\"; rc=$?; [ $rc -eq 1 ] && grep -qs 'faketime: s[eh]m_open: ' "
+         "\"$refused\" || break; done; cat \"$refused\" >&2; rm -f \"$refused\"; (exit $rc)";
 }
 
 RunResult RunGreet(const std::string& dir) { return RunInDir(dir, {GREET_BINARY}); }

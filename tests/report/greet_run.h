@@ -22,6 +22,17 @@ inline constexpr int Today = 45359;
 RunResult RunInDir(const std::string& dir, const std::vector<std::string>& args,
                    bool unprivileged = false);
 RunResult RunGreet(const std::string& dir);
+
+// The faketime wrapper names its semaphore after its own process id, and one
+// left behind by a wrapper that was killed makes every later wrapper that
+// gets the same id refuse to start: exit code 1 and a line on standard error,
+// before anything runs. Such a run is run again (RunUnderFakeTime does, and
+// so does RunInDir).
+bool FakeTimeRefused(const RunResult& r);
+RunResult RunUnderFakeTime(const Command& c);
+// The same in a shell command line: runs `command`, again while faketime
+// refuses to start; its exit code is the command's.
+std::string RetriedUnderFakeTime(const std::string& command);
 // Writes a user database with make_users (its own line syntax).
 void MakeUsers(const std::string& path, const std::vector<std::string>& lines);
 

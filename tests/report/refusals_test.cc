@@ -163,6 +163,7 @@ TEST(Refusals, SettingsFileThatIsNoFileFailsItsExistenceTest) {
                {"COLORS.CFG", "device"}, {"COLORS.CFG", "fifo"}, {"COLORS.CFG", "directory"}};
   std::vector<RunDir> dirs(std::size(cases));
   std::vector<ChildProcess> runs(std::size(cases));
+  std::vector<Command> commands(std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     RunDir& dir = dirs[i];
     dir.WriteUsers({"-", "Pat|Lakeview|Ny|||0"});
@@ -180,14 +181,17 @@ TEST(Refusals, SettingsFileThatIsNoFileFailsItsExistenceTest) {
     } else {
       MakeDirs(path);
     }
-    Command c;
+    Command& c = commands[i];
     c.Args = {"timeout", "-s", "KILL", "20", "faketime", FakeNow, GREET_BINARY};
     c.Dir = dir.Path;
     c.Env = PinnedEnvironment();
     StartProcess(runs[i], c);
   }
   std::vector<RunResult> results;
-  for (ChildProcess& p : runs) results.push_back(FinishProcess(p));
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    results.push_back(FinishProcess(runs[i]));
+    if (FakeTimeRefused(results.back())) results.back() = RunUnderFakeTime(commands[i]);
+  }
   for (std::size_t i = 0; i < std::size(cases); i += 3) {
     SCOPED_TRACE(cases[i].File);
     const RunResult& asDirectory = results[i + 2];

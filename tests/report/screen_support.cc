@@ -70,8 +70,9 @@ bool WaitUntilPausing(pid_t pid) {
 }
 
 std::string GreetCommandLine() {
-  return "env TZ=UTC LC_ALL=C.UTF-8 ASAN_OPTIONS=" + ShellQuote(ChildAsanOptions()) + " faketime " +
-         ShellQuote(FakeNow) + " " + ShellQuote(GREET_BINARY);
+  return RetriedUnderFakeTime("env TZ=UTC LC_ALL=C.UTF-8 ASAN_OPTIONS=" +
+                              ShellQuote(ChildAsanOptions()) + " faketime " + ShellQuote(FakeNow) +
+                              " " + ShellQuote(GREET_BINARY));
 }
 
 void PaneRun::Start(int columns, int rows) {

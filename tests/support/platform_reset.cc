@@ -21,6 +21,7 @@
 #if GREET_TEST_LAYER >= 5
 #include "platform/io/console.h"
 #include "platform/io/record_file.h"
+#include "platform/io/text_file.h"
 #endif
 #if GREET_TEST_LAYER >= 6
 #include "platform/program/program.h"
@@ -48,6 +49,7 @@ void ResetPlatform() {
 #if GREET_TEST_LAYER >= 5
   Console = ConsoleState{};
   RecordOpenMode = 0x42;
+  ReleaseTextBuffers();
 #endif
 #if GREET_TEST_LAYER >= 6
   StandardInput = TextFile{};

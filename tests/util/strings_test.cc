@@ -45,6 +45,21 @@ TEST(FitAndCentre, Table) {
   }
 }
 
+// The column fit of a width known when compiling is FitText's, for every
+// length of text around the width and blanks at either end.
+TEST(FitAndCentre, AWidthKnownWhenCompiling) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (const std::string& around : {std::string(), std::string(" \t"), std::string("\t  ")}) {
+      std::string text = around;
+      for (std::size_t i = 0; i < length; ++i) text += char('a' + i % 26);
+      text += around;
+      char out[21];
+      FitInto<21>(out, text);
+      ASSERT_EQ(std::string(out, 21), S(FitText(T(text), 21))) << length;
+    }
+  }
+}
+
 TEST(FitAndCentre, WidestTexts) {
   const std::string full(255, 'y');
   EXPECT_EQ(S(CenterText(T(full), 255)), full);
@@ -85,6 +100,24 @@ TEST(Case, OnlyAsciiLettersChange) {
   EXPECT_EQ(LowerChar('['), '[');
   EXPECT_EQ(LowerChar('\x8E'), '\x8E');
   EXPECT_EQ(UpperText("").Length, 0);
+}
+
+// Upper-casing goes eight bytes at a time: every byte value, at every place
+// of a word and in the tail after the last whole word.
+TEST(Case, EveryByteAtEveryPlace) {
+  for (int length = 1; length <= 19; ++length) {
+    for (int b = 0; b < 256; ++b) {
+      char byte = static_cast<char>(b);
+      char upper = (b >= 'a' && b <= 'z') ? static_cast<char>(b - 32) : byte;
+      for (int at = 0; at < length; ++at) {
+        std::string in(std::size_t(length), 'q');
+        in[std::size_t(at)] = byte;
+        std::string expected(std::size_t(length), 'Q');
+        expected[std::size_t(at)] = upper;
+        ASSERT_EQ(S(UpperText(T(in))), expected) << b << " at " << at << " of " << length;
+      }
+    }
+  }
 }
 
 TEST(Parts, CutAndPad) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/base/runtime.h"
@@ -73,6 +74,100 @@ TEST_F(RecordFileTest, SmallFilesHoldNoWholeRecord) {
     Runtime.FileResult = 0;
     CloseRecordFile(f_);
   }
+}
+
+// Records of a file, each holding its own number in its first bytes.
+std::string NumberedRecords(int n) {
+  std::string bytes;
+  for (int i = 0; i < n; ++i) {
+    std::string record(Size, '.');
+    std::string number = std::to_string(i);
+    record.replace(0, number.size(), number);
+    bytes += record;
+  }
+  return bytes;
+}
+
+std::string NumberIn(const char* record) { return std::string(record, std::strchr(record, '.')); }
+
+// Once counted, records are read through a window of 64 KiB (89 records),
+// filled from the record asked for: what a file becomes after the window
+// read it is not seen until a record beyond the window is read.
+TEST_F(RecordFileTest, TheWindowHoldsWhatItReadUntilARecordBeyondIt) {
+  WriteFile("USERS.DAT", NumberedRecords(300));
+  AssignRecordFile(f_, "USERS.DAT");
+  ResetRecordFile(f_, Size);
+  ASSERT_EQ(RecordFileSize(f_), 300);
+  char record[Size];
+  SeekRecord(f_, 1);
+  ReadRecord(f_, record);  // the window: records 1 to 89
+  ASSERT_EQ(NumberIn(record), "1");
+  ASSERT_EQ(truncate("USERS.DAT", 50 * Size), 0);
+  for (int n = 2; n < 90; ++n) {
+    SeekRecord(f_, n);
+    ReadRecord(f_, record);
+    ASSERT_EQ(Runtime.FileResult, 0) << n;
+    ASSERT_EQ(NumberIn(record), std::to_string(n));
+  }
+  SeekRecord(f_, 90);
+  ReadRecord(f_, record);
+  EXPECT_EQ(Runtime.FileResult, 100);
+  Runtime.FileResult = 0;
+  // Back inside the file as it is now.
+  SeekRecord(f_, 49);
+  ReadRecord(f_, record);
+  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(NumberIn(record), "49");
+  CloseRecordFile(f_);
+}
+
+// The window never reads past the records counted; records appended later
+// are read one by one, as the file holds them then, and reads in a row
+// follow each other without a positioning between them.
+TEST_F(RecordFileTest, TheWindowEndsAtTheCountedRecords) {
+  WriteFile("USERS.DAT", NumberedRecords(10));
+  AssignRecordFile(f_, "USERS.DAT");
+  ResetRecordFile(f_, Size);
+  ASSERT_EQ(RecordFileSize(f_), 10);
+  WriteFile("USERS.DAT", NumberedRecords(12));
+  char record[Size];
+  SeekRecord(f_, 8);
+  for (int n = 8; n < 12; ++n) {
+    ReadRecord(f_, record);
+    ASSERT_EQ(Runtime.FileResult, 0) << n;
+    EXPECT_EQ(NumberIn(record), std::to_string(n));
+    EXPECT_LE(ReadAhead.Start + ReadAhead.Filled, 10 * Size);
+  }
+  ReadRecord(f_, record);
+  EXPECT_EQ(Runtime.FileResult, 100);
+  Runtime.FileResult = 0;
+  CloseRecordFile(f_);
+}
+
+// The last file opened holds the window; another one still reads its own
+// records right, one by one.
+TEST_F(RecordFileTest, TwoFilesOpenAtOnce) {
+  WriteFile("ONE.DAT", NumberedRecords(100));
+  WriteFile("TWO.DAT", NumberedRecords(200).substr(100 * Size));
+  RecordFile two;
+  AssignRecordFile(f_, "ONE.DAT");
+  ResetRecordFile(f_, Size);
+  RecordFileSize(f_);
+  AssignRecordFile(two, "TWO.DAT");
+  char record[Size];
+  for (int n : {1, 50, 99}) {
+    SeekRecord(f_, n);
+    ReadRecord(f_, record);
+    EXPECT_EQ(NumberIn(record), std::to_string(n));
+    ResetRecordFile(two, Size);
+    RecordFileSize(two);
+    SeekRecord(two, n);
+    ReadRecord(two, record);
+    EXPECT_EQ(NumberIn(record), std::to_string(100 + n));
+    CloseRecordFile(two);
+  }
+  EXPECT_EQ(Runtime.FileResult, 0);
+  CloseRecordFile(f_);
 }
 
 TEST_F(RecordFileTest, TheOpenModeIsHonoured) {

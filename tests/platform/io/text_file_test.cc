@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/base/runtime.h"
+#include "platform/base/signal_notes.h"
 #include "platform/host/terminal_view.h"
 #include "tests/support/current_dir.h"
 #include "tests/support/file_bytes.h"
@@ -25,15 +28,34 @@ class TextFileTest : public testing::Test {
  protected:
 
   // Reads a file the way the display file's copy loop does: while not at the
-  // end, one line (at most 255 bytes) and the rest of it skipped.
+  // end, one line (at most 255 bytes) and the rest of it skipped. A regular
+  // file is read through a 64 KiB buffer; the same bytes are also read
+  // through a pipe on standard input (128 bytes at a time), and both must
+  // give the same lines.
   std::vector<std::string> ReadLines(const std::string& bytes, bool lineFeedEndsLine = false) {
     WriteFile("IN.TXT", bytes);
+    std::vector<std::string> lines = ReadAllLines("IN.TXT", lineFeedEndsLine);
+    if (bytes.size() < 32768) {
+      int pipeEnds[2];
+      EXPECT_EQ(pipe(pipeEnds), 0);
+      EXPECT_EQ(write(pipeEnds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+      close(pipeEnds[1]);
+      int saved = dup(STDIN_FILENO);
+      dup2(pipeEnds[0], STDIN_FILENO);
+      close(pipeEnds[0]);
+      EXPECT_EQ(ReadAllLines("", lineFeedEndsLine), lines) << "through a pipe";
+      dup2(saved, STDIN_FILENO);
+      close(saved);
+    }
+    return lines;
+  }
+  std::vector<std::string> ReadAllLines(const std::string& name, bool lineFeedEndsLine) {
     TextFile f;
-    AssignText(f, "IN.TXT");
+    AssignText(f, name);
     f.LineFeedEndsLine = lineFeedEndsLine;
     ResetText(f);
     std::vector<std::string> lines;
-    while (!EndOfText(f) && lines.size() < 100) {
+    while (!EndOfText(f) && lines.size() < 100000) {
       ShortString<255> line;
       ReadText(f, line);
       SkipLine(f);
@@ -90,6 +112,24 @@ TEST_F(TextFileTest, LineEndsAcrossTheBufferBoundary) {
   EXPECT_EQ(ReadLines(first + "\r\nb\r\n"), (LineList{first, "b"}));
   std::string second(128, 'c');
   EXPECT_EQ(ReadLines(second + "\r\nd"), (LineList{second, "d"}));
+  // The same at the end of a 64 KiB buffer: a CR as its last byte, a line
+  // longer than 255 bytes across it, a 0x1A just after it.
+  std::string filler = std::string(200, 'f') + "\r\n";
+  std::string block;
+  while (block.size() + filler.size() <= 65536 - 20) block += filler;
+  LineList blockLines(block.size() / filler.size(), std::string(200, 'f'));
+  std::string upToCr(65535 - block.size(), 'g');
+  LineList expected = blockLines;
+  expected.insert(expected.end(), {upToCr, "h"});
+  EXPECT_EQ(ReadLines(block + upToCr + "\r\nh"), expected);
+  std::string across(300, 'i');
+  expected = blockLines;
+  expected.insert(expected.end(), {across.substr(0, 255), "j"});
+  EXPECT_EQ(ReadLines(block + across + "\r\nj\r\n"), expected);
+  std::string upToEnd(65536 - block.size(), 'k');
+  expected = blockLines;
+  expected.push_back(upToEnd);
+  EXPECT_EQ(ReadLines(block + upToEnd + "\x1A" "after\r\n"), expected);
 }
 
 TEST_F(TextFileTest, TheRestOfALineWaitsForSkipLine) {
@@ -241,6 +281,107 @@ TEST_F(TextFileTest, AFullDiskIsReportedWhenTheBufferIsWritten) {
   RewriteText(f);
   WriteText(f, std::string(200, 'x'));
   EXPECT_EQ(Runtime.FileResult, 101);
+  Runtime.FileResult = 0;
+  CloseText(f);
+}
+
+// A regular file is written 64 KiB at a time, yet a run that ends without
+// closing it (SettleTextFiles at the program's end) leaves what 128-byte
+// writes would have: the whole 128-byte pieces of what was written, counted
+// from the last flush; after that nothing more is written to it.
+TEST_F(TextFileTest, AnUnclosedFileSettlesToWhole128BytePieces) {
+  struct Case {
+    const char* what;
+    std::vector<int> writes;  // byte counts; -1 flushes
+    std::size_t kept;
+  } cases[] = {
+      {"nothing", {}, 0},
+      {"less than a piece", {127}, 0},
+      {"one piece", {128}, 128},
+      {"list lines", {81, 81, 81, 81}, 256},
+      {"a piece short of the buffer", {65535}, 65408},
+      {"the buffer full", {65536}, 65536},
+      {"past the buffer", {1000, 65000, 4000}, 69888},
+      {"a flush moves the pieces", {100, -1, 300}, 356},
+      {"a flush of whole pieces", {256, -1, 129}, 384},
+      {"many buffers", {200000, 1}, 199936},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextFile f;
+    AssignText(f, "OUT.TXT");
+    RewriteText(f);
+    std::string written;
+    for (int n : c.writes) {
+      if (n < 0) {
+        FlushText(f);
+        continue;
+      }
+      std::string bytes;
+      for (int i = 0; i < n; ++i) bytes += char('a' + (written.size() + i) % 26);
+      WriteText(f, bytes);
+      written += bytes;
+    }
+    ASSERT_EQ(Runtime.FileResult, 0);
+    SettleTextFiles();
+    EXPECT_EQ(ReadFile("OUT.TXT"), written.substr(0, c.kept));
+    WriteText(f, std::string(300, 'z'));
+    CloseText(f);
+    EXPECT_EQ(ReadFile("OUT.TXT"), written.substr(0, c.kept));
+    EXPECT_EQ(Runtime.FileResult, 0);
+  }
+}
+
+// A noted termination signal is acted on where a 128-byte buffer would have
+// been written, before that piece is written; a closed file owes nothing.
+TEST_F(TextFileTest, ATerminationEndsAWriteWhereAPieceWouldBeWritten) {
+  for (std::size_t before : {0u, 100u, 200u, 70000u}) {
+    SCOPED_TRACE(before);
+    static TextFile f;
+    AssignText(f, "OUT.TXT");
+    RewriteText(f);
+    WriteText(f, std::string(before, 'b'));
+    Signals.TerminationSignal = SIGTERM;  // as the handler notes it
+    RunEndStep([] { WriteText(f, std::string(200, 'a')); });
+    EXPECT_EQ(Runtime.ExitCode, 128 + SIGTERM);
+    SettleTextFiles();
+    EXPECT_EQ(ReadFile("OUT.TXT"), std::string(before / 128 * 128, 'b'));
+    Runtime = RunState{};
+    ClearPendingSignals();
+  }
+  TextFile closed;
+  AssignText(closed, "DONE.TXT");
+  RewriteText(closed);
+  WriteText(closed, std::string(300, 'c'));
+  CloseText(closed);
+  SettleTextFiles();
+  EXPECT_EQ(ReadFile("DONE.TXT"), std::string(300, 'c'));
+}
+
+// A write that the system refuses half way (a file-size limit) keeps what
+// the system took, as 128-byte writes would have, and the settling at the
+// end adds nothing.
+TEST_F(TextFileTest, ARefusedWriteKeepsWhatTheSystemTook) {
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limit = saved;
+  limit.rlim_cur = 1000;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  TextFile f;
+  AssignText(f, "OUT.TXT");
+  RewriteText(f);
+  WriteText(f, std::string(70000, 'x'));  // the first 64 KiB are written here
+  int code = Runtime.FileResult;
+  Runtime.FileResult = 0;
+  WriteText(f, "more");
+  SettleTextFiles();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(code, 101);
+  EXPECT_EQ(ReadFile("OUT.TXT"), std::string(1000, 'x'));
   Runtime.FileResult = 0;
   CloseText(f);
 }

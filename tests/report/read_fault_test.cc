@@ -1,0 +1,169 @@
+// Reads that end, fail or bring a signal at a chosen offset, through the
+// real greet with a preloaded library: the scan ends with its code at the
+// record holding that offset, however far ahead the database was read, and
+// a file written in place holds what 128-byte writes would have put on the
+// disk before the end: the whole 128-byte pieces of what was written.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "greet_run.h"
+
+namespace {
+
+constexpr int RecordBytes = 733;
+constexpr int Records = 1000;  // record 0 and 999 new callers, each a list line of 81 bytes
+
+std::string CallerLine(int record) {
+  return PlainListLine("Caller " + std::to_string(record), "TOWN, ST", "03/10/24");
+}
+
+// The list of a good run.
+std::string WholeList() {
+  std::string list;
+  for (int i = 1; i < Records; ++i) list += CallerLine(i);
+  return list + "\r\n" + ClosingLine(Records - 1, 7);
+}
+
+// The first bytes of s, cut to whole 128-byte pieces.
+std::string WholePieces(const std::string& s) { return s.substr(0, s.size() / 128 * 128); }
+
+RunDir& Prepared(RunDir& dir) {
+  dir.WriteConfig();
+  dir.WriteColours();
+  std::vector<std::string> users = {"Sysop|Port|Me|||9000"};
+  for (int i = 1; i < Records; ++i) users.push_back("Caller " + std::to_string(i) + "|Town|St|||0");
+  dir.WriteUsers(users);
+  WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+  return dir;
+}
+
+// greet in dir with the reads of `file` (relative to dir) faulted; the exit
+// code is 128 + n for a signal that ended it.
+RunResult RunFaulted(const RunDir& dir, const std::string& file, long long offset, int error,
+                     int signal, const std::string& redirect = "") {
+  std::string settings = "READ_FAULT_FILE=\"$PWD/" + file + "\" READ_FAULT_OFFSET=" +
+                         std::to_string(offset) + " READ_FAULT_ERRNO=" + std::to_string(error) +
+                         " READ_FAULT_SIGNAL=" + std::to_string(signal);
+  return RunInDir(dir.Path, {"sh", "-c",
+                             "LD_PRELOAD=\"$LD_PRELOAD:$1\" " + settings + " \"$0\"" + redirect,
+                             GREET_BINARY, READ_FAULT_LIBRARY});
+}
+
+struct ScanFault {
+  const char* Name;
+  long long Offset;
+  int Errno;   // 0: the reads end there
+  int Signal;  // instead: raised by the read that takes the byte at Offset
+  int Code;
+  int Record;  // the record the scan ends at: the list holds the lines before it
+};
+
+void PrintTo(const ScanFault& c, std::ostream* os) { *os << c.Name; }
+
+// The window holds 89 records: records 1 to 89, 90 to 178, 179 to 267, ...
+const ScanFault ScanFaults[] = {
+    {"EndInsideRecordFive", 5 * RecordBytes + 100, 0, 0, 100, 5},
+    {"EndAtTheStartOfRecordForty", 40 * RecordBytes, 0, 0, 100, 40},
+    {"FailureInsideRecordSixty", 60 * RecordBytes + 1, EIO, 0, 162, 60},
+    {"EndWhereTheSecondWindowStarts", 90 * RecordBytes, 0, 0, 100, 90},
+    {"RefusalBeyondTheFirstWindow", 200 * RecordBytes + 7, EACCES, 0, 5, 200},
+    {"EndInsideTheLastRecord", (Records - 1) * RecordBytes + 5, 0, 0, 100, Records - 1},
+    // A termination signal is acted on where a 128-byte buffer would next
+    // have been written, or at the next record: the read of the window's
+    // first record brings it, and the list stops within that record's line.
+    {"TerminationAtTheThirdWindow", 179 * RecordBytes, 0, SIGTERM, 143, 179},
+    {"HangUpAtTheSecondWindow", 90 * RecordBytes, 0, SIGHUP, 129, 90},
+#ifndef GREET_NO_FATAL_HANDLERS
+    // A fatal signal ends greet in the read itself, before that record is listed.
+    {"FatalSignalAtTheSecondWindow", 90 * RecordBytes, 0, SIGUSR1, 128 + SIGUSR1, 90},
+#endif
+};
+
+class ScanFaultTable : public ::testing::TestWithParam<ScanFault> {};
+
+TEST_P(ScanFaultTable, EndsAtTheRecordHoldingTheOffset) {
+  const ScanFault& c = GetParam();
+  RunDir dir;
+  Prepared(dir);
+  std::string users = ReadFile(dir.UsersPath());
+  RunResult r = RunFaulted(dir, "BBS/DATA/ALLUSERS.DAT", c.Offset, c.Errno, c.Signal);
+  EXPECT_EQ(r.ExitCode, c.Code) << r.Stdout;
+  std::string listed = WholeList().substr(0, std::size_t(c.Record - 1) * 81);
+  EXPECT_EQ(dir.List(), WholePieces(listed));
+  EXPECT_EQ(dir.Display(), "yesterday's bulletin");
+  EXPECT_EQ(ReadFile(dir.UsersPath()), users);
+  if (c.Signal == 0) {
+    char line[32];
+    std::snprintf(line, sizeof line, "Runtime error %03d at ", c.Code);
+    EXPECT_NE(r.Stdout.find(line), std::string::npos) << r.Stdout;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScanFaultTable, ::testing::ValuesIn(ScanFaults),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A Ctrl-C during the scan waits for the next console write, the display
+// stage's progress line: the list is whole and the display file untouched.
+TEST(ScanFaults, CtrlCDuringTheScanEndsAtTheNextConsoleWrite) {
+  RunDir dir;
+  Prepared(dir);
+  RunResult r = RunFaulted(dir, "BBS/DATA/ALLUSERS.DAT", 90 * RecordBytes, 0, SIGINT);
+  EXPECT_EQ(r.ExitCode, 255);
+  EXPECT_EQ(dir.List(), WholeList());
+  EXPECT_EQ(dir.Display(), "yesterday's bulletin");
+}
+
+// The display file, where it is written in place (a second hard link to it,
+// or standard output sent to a file), when QMDATA.DAT cannot be read back
+// to its end: the header and the lines copied before the failing one, in
+// whole 128-byte pieces. A replacement keeps yesterday's bulletin.
+TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
+  const std::string header =
+      DisplayFileFor(Centred("New Callers", 73), Centred("Welcome aboard", 73), "").substr(0, 385);
+  for (long long offset : {1000LL, 5000LL, 70000LL}) {
+    SCOPED_TRACE(offset);
+    // Lines of 81 bytes: the one holding the offset is the first not copied.
+    std::string copied = header + WholeList().substr(0, std::size_t(offset / 81 * 81));
+    {
+      RunDir dir;
+      Prepared(dir);
+      WriteFile(dir / "QMDATA.DAT", "");  // the library finds the file by its inode
+      RunResult r = RunFaulted(dir, "QMDATA.DAT", offset, EIO, 0);
+      EXPECT_EQ(r.ExitCode, 162);
+      EXPECT_EQ(dir.Display(), "yesterday's bulletin");
+      EXPECT_EQ(dir.List(), WholeList());
+    }
+    {
+      RunDir dir;
+      Prepared(dir);
+      WriteFile(dir / "QMDATA.DAT", "");
+      ASSERT_EQ(link((dir / "NEWUSERS.BBS").c_str(), (dir / "SECOND.BBS").c_str()), 0);
+      RunResult r = RunFaulted(dir, "QMDATA.DAT", offset, EIO, 0);
+      EXPECT_EQ(r.ExitCode, 162);
+      EXPECT_EQ(dir.Display(), WholePieces(copied));
+    }
+    {
+      RunDir dir;
+      dir.DisplayName = "";
+      Prepared(dir);
+      WriteFile(dir / "QMDATA.DAT", "");
+      RunResult r = RunFaulted(dir, "QMDATA.DAT", offset, EIO, 0, " > OUT.TXT");
+      EXPECT_EQ(r.ExitCode, 162);
+      // The report line follows the pieces; no screen picture.
+      std::string out = ReadFile(dir / "OUT.TXT");
+      std::string pieces = WholePieces(copied);
+      ASSERT_GE(out.size(), pieces.size());
+      EXPECT_EQ(out.substr(0, pieces.size()), pieces);
+      EXPECT_EQ(out.substr(pieces.size(), 21), "Runtime error 162 at ");
+      EXPECT_EQ(out.size(), pieces.size() + 33);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// job_floor: the reads and writes that one greet run's outputs need, and
+// nothing else, for make bench to measure greet against.
+//
+//   job_floor DATABASE LIST-BYTES DISPLAY-BYTES
+//
+// In the current directory: reads DATABASE to its end, writes FLOOR.LST of
+// LIST-BYTES bytes, reads it back, and writes FLOOR.BBS of DISPLAY-BYTES
+// bytes, all in blocks of 64 KiB. The bytes written are whatever the block
+// holds: what they cost does not depend on what they are.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+char Block[64 * 1024];
+
+bool ReadAll(const char* path) {
+  int fd = open(path, O_RDONLY);
+  if (fd < 0) return false;
+  ssize_t n;
+  while ((n = read(fd, Block, sizeof Block)) > 0) {
+  }
+  return close(fd) == 0 && n == 0;
+}
+
+bool WriteBytes(const char* path, long long bytes) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  while (bytes > 0) {
+    std::size_t size = bytes < static_cast<long long>(sizeof Block) ? std::size_t(bytes) : sizeof Block;
+    ssize_t n = write(fd, Block, size);
+    if (n <= 0) return false;
+    bytes -= n;
+  }
+  return close(fd) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) return 2;
+  bool ok = ReadAll(argv[1]) && WriteBytes("FLOOR.LST", std::atoll(argv[2])) &&
+            ReadAll("FLOOR.LST") && WriteBytes("FLOOR.BBS", std::atoll(argv[3]));
+  return ok ? 0 : 1;
+}
