@@ -23,7 +23,7 @@ class TmuxProbe {
     std::string command = "LC_ALL=C.UTF-8 ASAN_OPTIONS=verify_asan_link_order=0 " +
                           ShellQuote(TEST_PROGRAM_DIR "/screen_probe") + " " + action + " " +
                           ShellQuote(pidFile_) +
-                          "; echo rc=$?; stty -a | tr ' ' '\\n' | grep -x -- '-\\?echo'; sleep 5";
+                          "; echo rc=$?; stty -a | tr ' ' '\\n' | grep -x -- '-\\?echo'; echo probe done; sleep 5";
     StartTmux(session_, 80, 25, dir_.Path, command);
   }
 
@@ -52,7 +52,7 @@ void ExpectProbeCells(const std::vector<std::string>& rows) {
 
 TEST(TerminalScreen, CellsInPlaceAndColourAndTheTerminalPutBack) {
   TmuxProbe probe("show");
-  ASSERT_TRUE(probe.WaitFor("rc=")) << probe.Screen();
+  ASSERT_TRUE(probe.WaitFor("probe done")) << probe.Screen();
   std::vector<std::string> rows = SplitLines(probe.Screen());
   ExpectProbeCells(rows);
   EXPECT_EQ(rows[19], "rc=0");  // written after the end, at the cursor
@@ -75,7 +75,7 @@ TEST(TerminalScreen, CtrlCEndsWith255AndPutsTheTerminalBack) {
   ASSERT_TRUE(probe.WaitFor("Hello"));
   EXPECT_EQ(probe.Cursor(), "0 0 19");  // hidden while the probe waits
   probe.SendKeys("C-c");
-  ASSERT_TRUE(probe.WaitFor("rc=")) << probe.Screen();
+  ASSERT_TRUE(probe.WaitFor("probe done")) << probe.Screen();
   std::vector<std::string> rows = SplitLines(probe.Screen());
   ExpectProbeCells(rows);
   EXPECT_EQ(rows[19], "^C");  // at the cursor, with a line end
@@ -91,7 +91,7 @@ TEST(TerminalScreen, SigtermEndsWith143AndPutsTheTerminalBack) {
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(probe.WaitFor("Hello"));
   kill(pid, SIGTERM);
-  ASSERT_TRUE(probe.WaitFor("rc=")) << probe.Screen();
+  ASSERT_TRUE(probe.WaitFor("probe done")) << probe.Screen();
   std::vector<std::string> rows = SplitLines(probe.Screen());
   ExpectProbeCells(rows);
   EXPECT_EQ(rows[19], "rc=143");  // no "^C"
