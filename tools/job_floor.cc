@@ -6,10 +6,13 @@
 // In the current directory: reads DATABASE to its end, writes FLOOR.LST of
 // LIST-BYTES bytes, reads it back, and writes FLOOR.BBS of DISPLAY-BYTES
 // bytes, all in blocks of 64 KiB. The bytes written are whatever the block
-// holds: what they cost does not depend on what they are.
+// holds: what they cost does not depend on what they are. FLOOR.BBS is
+// replaced whole, as a display file must be: written beside it and renamed
+// over it.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -25,9 +28,8 @@ bool ReadAll(const char* path) {
   return close(fd) == 0 && n == 0;
 }
 
-bool WriteBytes(const char* path, long long bytes) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return false;
+// Writes `bytes` bytes to fd and closes it.
+bool WriteOut(int fd, long long bytes) {
   while (bytes > 0) {
     std::size_t size = bytes < static_cast<long long>(sizeof Block) ? std::size_t(bytes) : sizeof Block;
     ssize_t n = write(fd, Block, size);
@@ -37,11 +39,23 @@ bool WriteBytes(const char* path, long long bytes) {
   return close(fd) == 0;
 }
 
+bool WriteBytes(const char* path, long long bytes) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  return WriteOut(fd, bytes);
+}
+
+bool ReplaceWith(const char* path, const char* temporary, long long bytes) {
+  int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  return fd >= 0 && WriteOut(fd, bytes) && rename(temporary, path) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
   bool ok = ReadAll(argv[1]) && WriteBytes("FLOOR.LST", std::atoll(argv[2])) &&
-            ReadAll("FLOOR.LST") && WriteBytes("FLOOR.BBS", std::atoll(argv[3]));
+            ReadAll("FLOOR.LST") &&
+            ReplaceWith("FLOOR.BBS", "FLOOR.BBS.NEW", std::atoll(argv[3]));
   return ok ? 0 : 1;
 }

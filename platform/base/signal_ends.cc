@@ -1,6 +1,6 @@
 // The ends of stop and fatal signals. Everything the handlers touch is
-// prepared beforehand in Ends; they call only write, tcgetpgrp, getpgrp,
-// tcsetattr, unlink, sigaction, sigprocmask and raise.
+// prepared beforehand in Ends; they call only write, lseek, ftruncate,
+// tcgetpgrp, getpgrp, tcsetattr, unlink, sigaction, sigprocmask and raise.
 #include "platform/base/signal_ends.h"
 
 #include <unistd.h>
@@ -32,13 +32,19 @@ void ArmFileRemoval(std::string_view path) {
 
 void DisarmFileRemoval() { Ends.FileArmed = 0; }
 
-void ArmPendingWrite(int slot, int fd, const unsigned char* bytes) {
+void ArmPendingWrite(int slot, int fd, const unsigned char* bytes, bool cutAfter) {
   PendingWrite& p = Ends.Pending[slot];
   p.Armed = 0;
   p.Fd = fd;
   p.Bytes = bytes;
   p.Length = 0;
+  p.CutAfter = cutAfter;
   p.Armed = 1;
+}
+
+void CutHere(int fd) {
+  off_t end = lseek(fd, 0, SEEK_CUR);
+  if (end >= 0) ftruncate(fd, end);
 }
 
 void DisarmPendingWrite(int slot) { Ends.Pending[slot].Armed = 0; }
@@ -91,6 +97,7 @@ void FatalSignal(int signal) {
     if (!p.Armed) continue;
     p.Armed = 0;
     WriteOut(p.Fd, p.Bytes, std::size_t(p.Length));
+    if (p.CutAfter) CutHere(p.Fd);
   }
   if (Ends.FileArmed) unlink(Ends.FilePath);
   // Installed with SA_RESETHAND and SA_NODEFER: the default action is back

@@ -22,6 +22,9 @@ struct PendingWrite {
   int Fd = -1;
   const unsigned char* Bytes = nullptr;
   volatile std::sig_atomic_t Length = 0;
+  // After the bytes, the file is cut where they end (it was not truncated
+  // when opened, and the old bytes beyond must go).
+  volatile std::sig_atomic_t CutAfter = 0;
 };
 
 inline constexpr int PendingWriteSlots = 4;
@@ -53,7 +56,9 @@ void ArmFileRemoval(std::string_view path);
 void DisarmFileRemoval();
 
 // Hands down the buffer of a file written in place (slot 0 to 3), owing nothing yet.
-void ArmPendingWrite(int slot, int fd, const unsigned char* bytes);
+void ArmPendingWrite(int slot, int fd, const unsigned char* bytes, bool cutAfter = false);
+// Cuts fd at its position (async-signal-safe).
+void CutHere(int fd);
 void DisarmPendingWrite(int slot);
 inline void SetPendingLength(int slot, int length) { Ends.Pending[slot].Length = length; }
 

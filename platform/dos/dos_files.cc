@@ -134,6 +134,15 @@ int DosFileSize(int handle, std::int64_t& size) {
   return DosOk;
 }
 
+int DosCutHere(int handle) {
+  off_t end = lseek(handle, 0, SEEK_CUR);
+  if (end < 0) return DosErrorFromErrno(errno);
+  while (ftruncate(handle, end) != 0) {
+    if (errno != EINTR) return DosErrorFromErrno(errno);
+  }
+  return DosOk;
+}
+
 int DosClose(int handle) {
   CheckTermination();
   // Linux releases the descriptor even when close reports EINTR: never retry.

@@ -34,6 +34,9 @@
 [[nodiscard]] int DosSeek(int handle, std::int64_t position);
 [[nodiscard]] int DosFileSize(int handle, std::int64_t& size);
 [[nodiscard]] int DosClose(int handle);
+// Cuts the file at the handle's position: what was written so far is all
+// it holds.
+[[nodiscard]] int DosCutHere(int handle);
 // True when the handle is a regular file (not a device, pipe or terminal).
 bool DosIsRegularFile(int handle);
 

@@ -38,7 +38,7 @@ bool HoldLock(int fd) {
 }  // namespace
 
 int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others, int otherCount,
-                       int& handle) {
+                       int& handle, bool truncate) {
   CheckTermination();
   std::string host;
   if (int code = ResolveDosPathForCreate(dosPath, host)) return code;
@@ -64,7 +64,7 @@ int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others, int
   }
   if (!HoldLock(fd)) return Refuse(fd, DosNoHandles);
   // A regular file (as it must be here) never waits: O_NONBLOCK may stay.
-  while (ftruncate(fd, 0) != 0) {
+  while (truncate && ftruncate(fd, 0) != 0) {
     if (errno == EINTR) continue;
     return Refuse(fd, DosErrorFromErrno(errno));
   }

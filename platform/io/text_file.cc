@@ -187,12 +187,14 @@ void WriteCommitted(TextFile& f) {
   if (code != DosOk) {
     f.Settles = false;
     f.Spent = true;
+    // What the system took is all the file holds, as after a truncation.
+    if (f.CutsAtEnd) (void)DosCutHere(f.Handle);
     return SetFileResult(code);
   }
   f.BufferPos -= count;
   std::memmove(bytes, bytes + count, std::size_t(f.BufferPos));
   f.Committed = 0;
-  if (f.Settles) ArmPendingWrite(f.Large, Ends.Pending[f.Large].Fd, bytes);
+  if (f.Settles) ArmPendingWrite(f.Large, Ends.Pending[f.Large].Fd, bytes, f.CutsAtEnd);
 }
 
 // A large buffer: what is left (under 128 bytes) is written as a 128-byte
@@ -222,6 +224,7 @@ void StartMode(TextFile& f, TextMode mode, int handle, bool replaces = false) {
   f.BufferEnd = 0;
   f.Committed = 0;
   f.Spent = false;
+  f.CutsAtEnd = false;
   f.EndOfFileAt = -1;
   f.AtPhysicalEnd = false;
   f.ReplacesWhole = replaces;
@@ -306,13 +309,23 @@ void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
   if (mode == TextMode::Input)  // read-only, compatibility sharing: text files ignore RecordOpenMode
     code = DosOpen(f.Name.View(), 0x00, handle);
   else if (creation == Creation::Exclusive)
-    code = DosCreateExclusive(f.Name.View(), others, otherCount, handle);
+    code = DosCreateExclusive(f.Name.View(), others, otherCount, handle, false);
   else if (creation == Creation::Whole)
     code = DosCreateReplacing(f.Name.View(), handle);
   else
     code = DosCreate(f.Name.View(), handle);
   if (code != DosOk) return SetFileResult(code);
   StartMode(f, mode, handle, creation == Creation::Whole && PendingReplacement.Active);
+  if (creation != Creation::Exclusive) return;
+  // The old bytes are written over. A file whose end a settling write
+  // owes is cut there at every end; one without (no large buffer free) is
+  // truncated now, as it always was.
+  if (f.Settles) {
+    f.CutsAtEnd = true;
+    Ends.Pending[f.Large].CutAfter = 1;
+  } else {
+    SetFileResult(DosCutHere(handle));
+  }
 }
 
 }  // namespace
@@ -347,12 +360,14 @@ void SettleTextFiles() {
     PendingWrite& p = Ends.Pending[i];
     if (!p.Armed) continue;
     p.Armed = 0;
-    if (p.Length == 0) continue;
     // Whatever this write does, the program's end and its code stay.
     std::size_t count = std::size_t(p.Length);
-    [[maybe_unused]] int code = Pool.ToStandardOutput[i]
-                                    ? WriteStandardOutput(p.Bytes, count, false)
-                                    : DosWriteUnchecked(p.Fd, p.Bytes, count);
+    if (count > 0) {
+      [[maybe_unused]] int code = Pool.ToStandardOutput[i]
+                                      ? WriteStandardOutput(p.Bytes, count, false)
+                                      : DosWriteUnchecked(p.Fd, p.Bytes, count);
+    }
+    if (p.CutAfter) CutHere(p.Fd);
   }
 }
 
@@ -367,6 +382,9 @@ void CloseText(TextFile& f) {
   if (Runtime.FileResult != 0) return;
   if (f.Mode == TextMode::Closed) return SetFileResult(FileNotOpen);
   if (f.Mode == TextMode::Output) FlushText(f);
+  // The old bytes beyond the new end go (after a failed write they already went).
+  if (f.CutsAtEnd && !f.Spent && Runtime.FileResult == 0) SetFileResult(DosCutHere(f.Handle));
+  f.CutsAtEnd = false;
   // Closed even when the last bytes could not be written; that failure is kept.
   TextDevice device = f.Device;
   int handle = f.Handle;

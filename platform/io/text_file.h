@@ -50,6 +50,9 @@ struct TextFile {
   // would have written by now; the rest (under 128) would still wait.
   int Committed = 0;
   bool Settles = false;  // written in place: owes its committed bytes at an abnormal end
+  // Opened without truncating (the new-caller list): cut where its writes
+  // end, at its close or at any other end.
+  bool CutsAtEnd = false;
   bool Spent = false;    // a write of the large buffer failed: nothing more is written
   bool AtPhysicalEnd = false;
   bool ShowsAtOnce = false;  // standard output on a terminal: no write waits in the buffer

@@ -87,26 +87,48 @@ const ScanFault ScanFaults[] = {
 
 class ScanFaultTable : public ::testing::TestWithParam<ScanFault> {};
 
+// An old list longer than the whole new one: its bytes are written over,
+// and none of them is left beyond the new list's end, however greet ends.
+const std::string OldLongList(200000, 'o');
+
 TEST_P(ScanFaultTable, EndsAtTheRecordHoldingTheOffset) {
   const ScanFault& c = GetParam();
-  RunDir dir;
-  Prepared(dir);
-  std::string users = ReadFile(dir.UsersPath());
-  RunResult r = RunFaulted(dir, "BBS/DATA/ALLUSERS.DAT", c.Offset, c.Errno, c.Signal);
-  EXPECT_EQ(r.ExitCode, c.Code) << r.Stdout;
-  std::string listed = WholeList().substr(0, std::size_t(c.Record - 1) * 81);
-  EXPECT_EQ(dir.List(), WholePieces(listed));
-  EXPECT_EQ(dir.Display(), "yesterday's bulletin");
-  EXPECT_EQ(ReadFile(dir.UsersPath()), users);
-  if (c.Signal == 0) {
-    char line[32];
-    std::snprintf(line, sizeof line, "Runtime error %03d at ", c.Code);
-    EXPECT_NE(r.Stdout.find(line), std::string::npos) << r.Stdout;
+  for (bool oldList : {false, true}) {
+    SCOPED_TRACE(oldList ? "over an old, longer list" : "no list before");
+    RunDir dir;
+    Prepared(dir);
+    if (oldList) WriteFile(dir / "QMDATA.DAT", OldLongList);
+    std::string users = ReadFile(dir.UsersPath());
+    RunResult r = RunFaulted(dir, "BBS/DATA/ALLUSERS.DAT", c.Offset, c.Errno, c.Signal);
+    EXPECT_EQ(r.ExitCode, c.Code) << r.Stdout;
+    std::string listed = WholeList().substr(0, std::size_t(c.Record - 1) * 81);
+    EXPECT_EQ(dir.List(), WholePieces(listed));
+    EXPECT_EQ(dir.Display(), "yesterday's bulletin");
+    EXPECT_EQ(ReadFile(dir.UsersPath()), users);
+    if (c.Signal == 0) {
+      char line[32];
+      std::snprintf(line, sizeof line, "Runtime error %03d at ", c.Code);
+      EXPECT_NE(r.Stdout.find(line), std::string::npos) << r.Stdout;
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanFaultTable, ::testing::ValuesIn(ScanFaults),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Over an old, longer list: a good run leaves exactly the new list, and a
+// run without its database an empty one, as a truncation at the start would.
+TEST(ScanFaults, AnOldLongerListKeepsNothingBeyondTheNewEnd) {
+  RunDir dir;
+  Prepared(dir);
+  WriteFile(dir / "QMDATA.DAT", OldLongList);
+  ASSERT_EQ(RunGreet(dir.Path).ExitCode, 0);
+  EXPECT_EQ(dir.List(), WholeList());
+  WriteFile(dir / "QMDATA.DAT", OldLongList);
+  ASSERT_EQ(unlink(dir.UsersPath().c_str()), 0);
+  EXPECT_EQ(RunGreet(dir.Path).ExitCode, 2);
+  EXPECT_EQ(dir.List(), "");
+}
 
 // A Ctrl-C during the scan waits for the next console write, the display
 // stage's progress line: the list is whole and the display file untouched.

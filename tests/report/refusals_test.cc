@@ -264,6 +264,7 @@ TEST(Refusals, FileSizeLimitIsADiskFull) {
     for (int i = 0; i < 20; ++i) users.push_back("Caller " + std::to_string(i) + "|Town|ST|||1");
     dir.WriteUsers(users);
     WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+    WriteFile(dir / "QMDATA.DAT", std::string(4000, '\x01'));  // yesterday's, longer
     std::string before = ReadFile(dir.UsersPath());
     // The limit binds greet alone, not the file that takes its output; its
     // exit code comes back through the file rc.
@@ -274,6 +275,7 @@ TEST(Refusals, FileSizeLimitIsADiskFull) {
     EXPECT_NE(r.Stdout.find("Runtime error 101 at "), std::string::npos) << r.Stdout;
     EXPECT_EQ(dir.Display(), "yesterday's bulletin");
     EXPECT_EQ(dir.List().size() == 512, c.ListCut) << dir.List().size();
+    EXPECT_EQ(dir.List().find('\x01'), std::string::npos);  // nothing of yesterday's is left
     EXPECT_EQ(ReadFile(dir.UsersPath()), before);
     std::string listing = RunInDir(dir.Path, {"ls", "-a"}).Stdout;
     EXPECT_EQ(listing.find(".NEWUSERS.BBS."), std::string::npos) << listing;
