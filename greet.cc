@@ -1,11 +1,12 @@
 // greet: lists the BBS's new callers in a display file.
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
 #include <string_view>
 
+#include "platform/base/full_write.h"
 #include "platform/host/terminal_view.h"
 #include "platform/io/console.h"
 #include "platform/program/program.h"
@@ -33,17 +34,6 @@ constexpr std::string_view UsageText =
 
 constexpr std::string_view VersionText = "greet " GREET_VERSION "\n";
 
-// All of text on standard output; false when it cannot be written.
-bool WriteStandardOutputText(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // The text that a command line of exactly one of the options asks for, or
 // nothing: any other command line is ignored and gives a normal run.
 std::string_view AskedText(int argc, char** argv) {
@@ -69,12 +59,12 @@ int main(int argc, char** argv) {
   if (!asked.empty()) {
     // A reader that went away is a failed write (1), not a signal's end.
     std::signal(SIGPIPE, SIG_IGN);
-    if (WriteStandardOutputText(asked)) return 0;
-    const char* why = std::strerror(errno);
-    std::string_view prefix = "greet: cannot write to standard output: ";
-    [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, prefix.data(), prefix.size());
-    ignored = write(STDERR_FILENO, why, std::strlen(why));
-    ignored = write(STDERR_FILENO, "\n", 1);
+    int error = WriteFully(STDOUT_FILENO, asked.data(), asked.size());
+    if (error == 0) return 0;
+    std::string message = "greet: cannot write to standard output: ";
+    message += std::strerror(error);
+    message += '\n';
+    WriteFully(STDERR_FILENO, message.data(), message.size());
     return 1;
   }
 

@@ -10,6 +10,9 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/base/full_write.h"
+#include "platform/base/temporary_file.h"
+
 namespace {
 
 constexpr std::size_t FlushSize = 64 * 1024;
@@ -38,22 +41,14 @@ void ForgetTemp() {
 std::string Name(const Output& output) { return output.Path.empty() ? "standard output" : output.Path; }
 
 // The mode of the file it replaces, or what a new file would get.
-mode_t NewFileMode(const std::string& path) {
+mode_t ReplacementMode(const std::string& path) {
   struct stat old {};
   if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) return old.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+  return NewFileMode();
 }
 
 bool Flush(Output& output) {
-  std::size_t done = 0;
-  while (output.Error == 0 && done < output.Buffer.size()) {
-    ssize_t written = write(output.Fd, output.Buffer.data() + done, output.Buffer.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) output.Error = errno;
-    else done += std::size_t(written);
-  }
+  if (output.Error == 0) output.Error = WriteFully(output.Fd, output.Buffer.data(), output.Buffer.size());
   output.Buffer.clear();
   return output.Error == 0;
 }
@@ -84,11 +79,8 @@ bool OpenOutput(Output& output, const std::string& path, std::string& message) {
   char resolved[4096];
   std::string target = realpath(path.c_str(), resolved) ? std::string(resolved) : path;
   output.TargetPath = target;
-  std::size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = dir + "." + base + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  std::string temp;
+  int fd = MakeTemporaryBeside(target, temp);
   if (fd < 0) {
     message = Failure(output, errno);
     return false;
@@ -96,7 +88,7 @@ bool OpenOutput(Output& output, const std::string& path, std::string& message) {
   output.Fd = fd;
   output.TempPath = temp;
   WatchTemp(temp);
-  if (fchmod(fd, NewFileMode(target)) != 0) {
+  if (fchmod(fd, ReplacementMode(target)) != 0) {
     message = Failure(output, errno);
     AbandonOutput(output);
     return false;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/base/full_write.h"
+
 SignalEnds Ends;
 
 void ArmTerminalRestore(int fd, std::string_view sequence, const termios* modes) {
@@ -49,25 +51,9 @@ void CutHere(int fd) {
 
 void DisarmPendingWrite(int slot) { Ends.Pending[slot].Armed = 0; }
 
-namespace {
-
-// All of the bytes, as far as the system takes them.
-void WriteOut(int fd, const unsigned char* bytes, std::size_t left) {
-  while (left > 0) {
-    ssize_t n = write(fd, bytes, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    left -= std::size_t(n);
-  }
-}
-
-}  // namespace
-
 void RestoreTerminalNow() {
   if (!Ends.TerminalArmed) return;
-  WriteOut(Ends.TerminalFd, reinterpret_cast<const unsigned char*>(Ends.Sequence),
-           Ends.SequenceLength);
+  WriteFully(Ends.TerminalFd, Ends.Sequence, Ends.SequenceLength);
   // A process in the background that sets the modes is stopped by SIGTTOU:
   // the modes are only ever set from the foreground.
   if (Ends.HasModes && tcgetpgrp(Ends.TerminalFd) == getpgrp())
@@ -96,7 +82,7 @@ void FatalSignal(int signal) {
   for (PendingWrite& p : Ends.Pending) {
     if (!p.Armed) continue;
     p.Armed = 0;
-    WriteOut(p.Fd, p.Bytes, std::size_t(p.Length));
+    WriteFully(p.Fd, p.Bytes, std::size_t(p.Length));
     if (p.CutAfter) CutHere(p.Fd);
   }
   if (Ends.FileArmed) unlink(Ends.FilePath);

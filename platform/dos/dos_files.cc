@@ -9,26 +9,20 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/base/full_write.h"
 #include "platform/base/signal_notes.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_path.h"
 
-namespace {
-
-// Opens without waiting (a FIFO with no writer, a device that blocks), then
-// checks what was opened: a directory is refused, as DOS refuses to open one
-// as a file, and with regularOnly anything but a regular file is too, before
-// a byte is read from it.
-int OpenHost(const std::string& path, int flags, bool regularOnly, int& handle) {
+int OpenHostNoWait(const std::string& hostPath, int flags) {
   int fd;
   do {
-    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    fd = open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
-  // The path was resolved a moment ago, so its last name exists: a missing
-  // entry now means a symbolic link that leads nowhere (or a directory that
-  // went away under us), a path that is not found.
-  if (fd < 0) return DosErrorFromErrno(errno, true);
-  struct stat st;
+  return fd;
+}
+
+int AdmitOpened(int fd, bool regularOnly, struct stat& st) {
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
     close(fd);
     return DosAccessDenied;
@@ -39,6 +33,21 @@ int OpenHost(const std::string& path, int flags, bool regularOnly, int& handle) 
     int status = fcntl(fd, F_GETFL);
     if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   }
+  return DosOk;
+}
+
+namespace {
+
+// Opens without waiting, then admits what was opened, before a byte is read
+// from it.
+int OpenHost(const std::string& path, int flags, bool regularOnly, int& handle) {
+  int fd = OpenHostNoWait(path, flags);
+  // The path was resolved a moment ago, so its last name exists: a missing
+  // entry now means a symbolic link that leads nowhere (or a directory that
+  // went away under us), a path that is not found.
+  if (fd < 0) return DosErrorFromErrno(errno, true);
+  struct stat st;
+  if (int code = AdmitOpened(fd, regularOnly, st)) return code;
   handle = fd;
   return DosOk;
 }
@@ -104,17 +113,8 @@ int DosWrite(int handle, const void* buffer, std::size_t count) {
 }
 
 int DosWriteUnchecked(int handle, const void* buffer, std::size_t count) {
-  const char* bytes = static_cast<const char*>(buffer);
-  while (count > 0) {
-    ssize_t n = write(handle, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return DosErrorFromErrno(errno);
-    // Nothing written and no error: the disk takes no more.
-    if (n == 0) return DosDiskFull;
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return DosOk;
+  // Nothing written and no error (ENOSPC here): the disk takes no more, 101.
+  return DosErrorFromErrno(WriteFully(handle, buffer, count));
 }
 
 int DosSeek(int handle, std::int64_t position) {
@@ -157,9 +157,7 @@ bool DosIsRegularFile(int handle) {
   return fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-namespace {
-
-FileIdentity IdentityOf(const struct stat& st) {
+FileIdentity IdentifyStatus(const struct stat& st) {
   FileIdentity id;
   id.Exists = true;
   id.Device = static_cast<std::uint64_t>(st.st_dev);
@@ -167,19 +165,17 @@ FileIdentity IdentityOf(const struct stat& st) {
   return id;
 }
 
-}  // namespace
-
 FileIdentity IdentifyFile(std::string_view dosPath) {
   std::string host;
   struct stat st;
   if (ResolveDosPath(dosPath, host) != DosOk || stat(host.c_str(), &st) != 0) return {};
-  return IdentityOf(st);
+  return IdentifyStatus(st);
 }
 
 FileIdentity IdentifyHandle(int handle) {
   struct stat st;
   if (fstat(handle, &st) != 0) return {};
-  return IdentityOf(st);
+  return IdentifyStatus(st);
 }
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {

@@ -4,6 +4,8 @@
 // before each call; Ctrl-Break is left to the console.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +22,17 @@
 [[nodiscard]] int DosCreate(std::string_view dosPath, int& handle);
 // The same on a host path that is already resolved.
 [[nodiscard]] int DosCreateHost(const std::string& hostPath, int& handle);
+
+// The open that every open and create above makes of a host path: without
+// waiting (a FIFO with no writer, a device that blocks), close-on-exec, no
+// controlling terminal, mode 0666 for a new file. The descriptor, or -1
+// with errno set.
+int OpenHostNoWait(const std::string& hostPath, int flags);
+// Then what was opened is checked: a directory is refused with 5 (as DOS
+// refuses to open one as a file), and with regularOnly so is anything but a
+// regular file; a refused descriptor is closed. What is not a regular file
+// waits again on its reads and writes. st receives the file's status.
+[[nodiscard]] int AdmitOpened(int fd, bool regularOnly, struct stat& st);
 [[nodiscard]] int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got);
 // A read at a position of the file, which leaves the handle's own position
 // where it was.
@@ -48,4 +61,5 @@ struct FileIdentity {
 };
 FileIdentity IdentifyFile(std::string_view dosPath);
 FileIdentity IdentifyHandle(int handle);
+FileIdentity IdentifyStatus(const struct stat& st);
 bool SameFile(const FileIdentity& a, const FileIdentity& b);

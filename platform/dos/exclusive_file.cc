@@ -38,15 +38,11 @@ bool HoldLock(int fd) {
 }  // namespace
 
 int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others, int otherCount,
-                       int& handle, bool truncate) {
+                       int& handle) {
   CheckTermination();
   std::string host;
   if (int code = ResolveDosPathForCreate(dosPath, host)) return code;
-  int fd;
-  do {
-    fd = open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-              0666);
-  } while (fd < 0 && errno == EINTR);
+  int fd = OpenHostNoWait(host, O_RDWR | O_CREAT | O_NOFOLLOW);
   if (fd < 0) {
     // A symbolic link in the file's place is refused as access denied, not
     // reported as the link loop that the system calls it.
@@ -54,8 +50,8 @@ int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others, int
     return DosErrorFromErrno(errno, true);
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Refuse(fd, DosAccessDenied);
-  FileIdentity self = IdentifyHandle(fd);
+  if (int code = AdmitOpened(fd, true, st)) return code;
+  FileIdentity self = IdentifyStatus(st);
   for (int i = 0; i < otherCount; ++i)
     if (SameFile(self, others[i])) return Refuse(fd, DosAccessDenied);
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -64,10 +60,6 @@ int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others, int
   }
   if (!HoldLock(fd)) return Refuse(fd, DosNoHandles);
   // A regular file (as it must be here) never waits: O_NONBLOCK may stay.
-  while (truncate && ftruncate(fd, 0) != 0) {
-    if (errno == EINTR) continue;
-    return Refuse(fd, DosErrorFromErrno(errno));
-  }
   handle = fd;
   return DosOk;
 }

@@ -20,12 +20,12 @@ extern HeldLocks Locks;
 // and without waiting; then refuses with 5 a symbolic link, anything but a
 // regular file, the same file as any of `others` (those that exist), and a
 // file that another run has locked; only then takes the lock (held until
-// ReleaseHeldLocks) and, with `truncate`, truncates. Without it the old
-// bytes are written over and the writer cuts the file where its writes end
-// (DosCutHere), which spares the file system the freeing of every block and
-// the allocation of each again. Returns a DOS error code.
+// ReleaseHeldLocks). The file is not truncated: the old bytes are written
+// over and the writer cuts the file where its writes end (DosCutHere),
+// which spares the file system the freeing of every block and the
+// allocation of each again. Returns a DOS error code.
 [[nodiscard]] int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others,
-                                     int otherCount, int& handle, bool truncate = true);
+                                     int otherCount, int& handle);
 
 // Gives up every lock still held (the program's end).
 void ReleaseHeldLocks();

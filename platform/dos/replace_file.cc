@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <vector>
 
 #include "platform/base/error_codes.h"
 #include "platform/base/signal_ends.h"
 #include "platform/base/signal_notes.h"
+#include "platform/base/temporary_file.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_path.h"
@@ -21,29 +21,6 @@
 Replacement PendingReplacement;
 
 namespace {
-
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A new, empty file beside target, made exclusively (never through a link);
-// -1 when the directory takes no new file.
-int MakeTemporary(const std::string& target, std::string& path) {
-  std::string pattern = DirectoryOf(target) + "/." + BaseNameOf(target) + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) path = name.data();
-  return fd;
-}
 
 void Start(int fd, const std::string& temporary, const std::string& target, int& handle) {
   PendingReplacement.Active = true;
@@ -56,12 +33,6 @@ void Start(int fd, const std::string& temporary, const std::string& target, int&
 void Discard(int fd, const std::string& temporary) {
   close(fd);
   unlink(temporary.c_str());
-}
-
-mode_t CreationMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
 }
 
 // In place, as a create does: the open file truncated, a device as it is.
@@ -81,9 +52,9 @@ int ReplaceMissing(const std::string& host, int& handle) {
   // A dangling link is followed by a create, and so it stays.
   if (lstat(host.c_str(), &link) == 0) return DosCreateHost(host, handle);
   std::string temporary;
-  int fd = MakeTemporary(host, temporary);
+  int fd = MakeTemporaryBeside(host, temporary);
   if (fd < 0) return DosCreateHost(host, handle);
-  if (fchmod(fd, CreationMode()) != 0) {
+  if (fchmod(fd, NewFileMode()) != 0) {
     Discard(fd, temporary);
     return DosCreateHost(host, handle);
   }
@@ -98,31 +69,20 @@ int DosCreateReplacing(std::string_view dosPath, int& handle) {
   DosAbandonReplacing();
   std::string host;
   if (int code = ResolveDosPathForCreate(dosPath, host)) return code;
-  int old;
-  do {
-    old = open(host.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (old < 0 && errno == EINTR);
+  int old = OpenHostNoWait(host, O_RDWR);
   if (old < 0) {
     if (errno == ENOENT) return ReplaceMissing(host, handle);
     return DosErrorFromErrno(errno, true);
   }
   struct stat st;
-  if (fstat(old, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(old);
-    return DosAccessDenied;
-  }
-  // A device written in place must not be non-blocking; a regular file never waits.
-  if (!S_ISREG(st.st_mode)) {
-    int status = fcntl(old, F_GETFL);
-    if (status != -1) fcntl(old, F_SETFL, status & ~O_NONBLOCK);
-  }
+  if (int code = AdmitOpened(old, false, st)) return code;
   if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return InPlace(old, st, handle);
 
   char resolved[PATH_MAX];
   if (!realpath(host.c_str(), resolved)) return InPlace(old, st, handle);
   std::string target = resolved;
   std::string temporary;
-  int fd = MakeTemporary(target, temporary);
+  int fd = MakeTemporaryBeside(target, temporary);
   if (fd < 0) return InPlace(old, st, handle);
   struct stat made;
   bool kept = fstat(fd, &made) == 0 &&

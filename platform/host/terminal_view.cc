@@ -5,13 +5,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "platform/base/full_write.h"
 #include "platform/base/signal_ends.h"
 #include "platform/base/signal_notes.h"
 #include "platform/host/cp437.h"
@@ -22,21 +22,10 @@
 
 TerminalView Terminal;
 
-namespace {
-
-// Writes everything, or as much as the descriptor takes: a terminal that has
+// What the terminal's writes report is not looked at: a terminal that has
 // gone (after a hang-up) must not change how the program ends.
-void WriteAll(int fd, const char* bytes, std::size_t count) {
-  while (count > 0) {
-    ssize_t written = write(fd, bytes, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes += written;
-    count -= std::size_t(written);
-  }
-}
+
+namespace {
 
 // A terminal that TERM calls dumb (or does not name) may not understand an
 // escape sequence: it gets the picture at the end, as a file does.
@@ -70,6 +59,8 @@ constexpr std::string_view RestoreSequence = "\x1b[0m\x1b[?25h\x1b[?7h";
 // What the view starts from: autowrap off, so that drawing the bottom-right
 // cell never scrolls, and a clear screen.
 constexpr std::string_view StartSequence = "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
+// A clear screen in the default colours, for a screen of another size.
+constexpr std::string_view ClearSequence = "\x1b[0m\x1b[2J";
 
 // The terminal's size as the view uses it: at most 255 x 255, and no more
 // rows than a page of that width may have in the 32 KB from 0xB800.
@@ -99,15 +90,14 @@ bool TakeTerminalNews() {
     if (!InForeground()) return false;
     Signals.Continued = 0;
     if (Terminal.EchoChanged) QuietEcho();
-    WriteAll(Terminal.Fd, StartSequence.data(), StartSequence.size());
+    WriteFully(Terminal.Fd, StartSequence.data(), StartSequence.size());
     ResetShadow();
     Terminal.CursorVisible = -1;
   }
   if (Signals.Resized) {
     Signals.Resized = 0;
     MeasureTerminal(Terminal.Fd, Terminal.Columns, Terminal.Rows);
-    static const char clear[] = "\x1b[0m\x1b[2J";
-    WriteAll(Terminal.Fd, clear, sizeof clear - 1);
+    WriteFully(Terminal.Fd, ClearSequence.data(), ClearSequence.size());
     ResetShadow();
   }
   return true;
@@ -132,14 +122,14 @@ void StartTerminal(int fd) {
   ArmTerminalRestore(fd, RestoreSequence, Terminal.EchoChanged ? &Terminal.SavedModes : nullptr);
   ResetShadow();
   Terminal.CursorVisible = -1;
-  WriteAll(fd, StartSequence.data(), StartSequence.size());
+  WriteFully(fd, StartSequence.data(), StartSequence.size());
   SetAdapterChangeHook(RefreshTerminalView);
   RefreshTerminalView();
 }
 
 void EndTerminal() {
   DisarmTerminalRestore();
-  WriteAll(Terminal.Fd, RestoreSequence.data(), RestoreSequence.size());
+  WriteFully(Terminal.Fd, RestoreSequence.data(), RestoreSequence.size());
   if (Terminal.EchoChanged) {
     // The job may have been put in the background meanwhile; with SIGTTOU
     // ignored the terminal's modes are put back all the same.
@@ -174,7 +164,7 @@ void RefreshTerminalView() {
   std::string out;
   if (Adapter.Columns != Terminal.ShadowColumns || Adapter.Rows != Terminal.ShadowRows) {
     ResetShadow();
-    out += "\x1b[0m\x1b[2J";
+    out += ClearSequence;
   }
   std::uint8_t page = Adapter.ActivePage & 7;
   int shadowColumns = Terminal.ShadowColumns;
@@ -218,7 +208,7 @@ void RefreshTerminalView() {
     out += visible ? "\x1b[?25h" : "\x1b[?25l";
     Terminal.CursorVisible = visible;
   }
-  if (!out.empty()) WriteAll(Terminal.Fd, out.data(), out.size());
+  if (!out.empty()) WriteFully(Terminal.Fd, out.data(), out.size());
 }
 
 void EndTerminalView() {
@@ -232,6 +222,6 @@ void EndTerminalView() {
     EndTerminal();
   } else if (kind == ViewKind::Dump && !Terminal.StandardOutputCarriedFile) {
     std::string text = ScreenDumpText();
-    WriteAll(Terminal.Fd, text.data(), text.size());
+    WriteFully(Terminal.Fd, text.data(), text.size());
   }
 }

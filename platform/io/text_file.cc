@@ -309,7 +309,7 @@ void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
   if (mode == TextMode::Input)  // read-only, compatibility sharing: text files ignore RecordOpenMode
     code = DosOpen(f.Name.View(), 0x00, handle);
   else if (creation == Creation::Exclusive)
-    code = DosCreateExclusive(f.Name.View(), others, otherCount, handle, false);
+    code = DosCreateExclusive(f.Name.View(), others, otherCount, handle);
   else if (creation == Creation::Whole)
     code = DosCreateReplacing(f.Name.View(), handle);
   else

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <string>
 
+#include "platform/base/full_write.h"
 #include "platform/base/runtime.h"
 #include "platform/base/signal_ends.h"
 #include "platform/base/signal_notes.h"
@@ -25,10 +26,7 @@ namespace {
 void WriteReportLine(const std::string& line) {
   // Byte by byte, straight to the descriptor: nothing buffered may be lost or
   // reordered with what the terminal view wrote before it.
-  for (char c : line) {
-    while (write(STDOUT_FILENO, &c, 1) < 0 && errno == EINTR) {
-    }
-  }
+  for (char c : line) WriteFully(STDOUT_FILENO, &c, 1);
 }
 
 void BindStandardFiles() {
