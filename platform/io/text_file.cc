@@ -450,29 +450,9 @@ void SkipLine(TextFile& f) {
   }
 }
 
-void CopyLine(TextFile& from, TextFile& to, int capacity) {
-  if (!ReadyForInput(from)) return;
-  int span = from.BufferEnd - from.BufferPos;
-  if (span > capacity + 1) span = capacity + 1;
-  int text = span > 0 ? TextBefore(from, span) : span;
-  const unsigned char* line = BufferOf(from) + from.BufferPos;
-  // The common line: its text, then CR and one more byte in the buffer.
-  if (text < span && text <= capacity && line[text] == CarriageReturn &&
-      from.BufferPos + text + 1 < from.BufferEnd) {
-    from.BufferPos += text + (line[text + 1] == LineFeed ? 2 : 1);
-    return WriteLine(to, std::string_view(reinterpret_cast<const char*>(line), std::size_t(text)));
-  }
-  char bytes[255];
-  std::uint8_t length = 0;
-  ReadText(from, bytes, capacity < 255 ? capacity : 255, length);
-  SkipLine(from);
-  if (Runtime.FileResult != 0) return;
-  WriteLine(to, std::string_view(bytes, length));
-}
-
 // The lines that lie whole in `from`'s buffer (text, CR and one more byte,
-// no 0x1A before the CR), copied one after another; the others are left to
-// CopyLine.
+// no 0x1A before the CR), copied one after another, each once, from buffer
+// to buffer; the others are left to CopyLineRead.
 static void CopyBufferedLines(TextFile& from, TextFile& to, int capacity) {
   if (from.LineFeedEndsLine || from.BufferPos == from.BufferEnd) return;
   TextBefore(from, 0);  // where the buffer's next 0x1A lies
@@ -491,11 +471,22 @@ static void CopyBufferedLines(TextFile& from, TextFile& to, int capacity) {
   }
 }
 
+// Any other line: read as ReadText and SkipLine read it, then written. After
+// a failure of the reading nothing of the line is written.
+static void CopyLineRead(TextFile& from, TextFile& to, int capacity) {
+  char bytes[255];
+  std::uint8_t length = 0;
+  ReadText(from, bytes, capacity < 255 ? capacity : 255, length);
+  SkipLine(from);
+  if (Runtime.FileResult != 0) return;
+  WriteLine(to, std::string_view(bytes, length));
+}
+
 void CopyLines(TextFile& from, TextFile& to, int capacity) {
   while (Runtime.FileResult == 0) {
     CopyBufferedLines(from, to, capacity);
     if (Runtime.FileResult != 0 || EndOfText(from)) return;
-    CopyLine(from, to, capacity);
+    CopyLineRead(from, to, capacity);
   }
 }
 

@@ -102,13 +102,11 @@ void ReadText(TextFile& f, ShortString<N>& s) { ReadText(f, s.Chars, N, s.Length
 // (or through a lone LF, where that ends a line).
 void SkipLine(TextFile& f);
 
-// ReadText of at most capacity bytes, SkipLine, then WriteLine of what was
-// read to `to`, in one step (a line that lies whole in `from`'s buffer is
-// copied once, from buffer to buffer). After a failure of the reading
-// nothing of the line is written.
-void CopyLine(TextFile& from, TextFile& to, int capacity);
-// CopyLine while `from` is not at its end (EndOfText), up to the first
-// failure, which is left in FileResult.
+// While `from` is not at its end (EndOfText) and nothing has failed: ReadText
+// of at most capacity bytes, SkipLine, then WriteLine of what was read to
+// `to`, a line at a time (one that lies whole in `from`'s buffer is copied
+// once, from buffer to buffer). After a failure of the reading nothing of
+// that line is written; the failure is left in FileResult.
 void CopyLines(TextFile& from, TextFile& to, int capacity);
 
 // The number reader, for a number on the current line: skips bytes 0x00-0x20
