@@ -164,9 +164,9 @@ void ScanUsers() {
   // Record 0 is never examined. A database without a record 1 is simply
   // empty: no record is read and the list holds only its closing lines.
   for (; RecordNumber < recordCount; ++RecordNumber) {
-    SeekCountedRecord(UserFile, RecordNumber);
+    SeekRecord(UserFile, RecordNumber);
     CheckFileResult();
-    UserBytes record = ReadCountedRecord(UserFile, Record.Bytes);
+    UserBytes record = ReadRecordBytes(UserFile, Record.Bytes);
     CheckFileResult();
     if (IsNewCaller(record)) {
       WriteListLine(record);

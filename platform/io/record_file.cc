@@ -23,13 +23,6 @@ bool ReadyForUse(RecordFile& f) {
   return false;
 }
 
-// True when the record at `position` is read through the window.
-bool InWindowReach(const RecordFile& f, std::int64_t position) {
-  return f.WindowTicket == ReadAhead.Ticket && f.CountedEnd >= 0 &&
-         static_cast<std::uint64_t>(f.RecordSize) <= static_cast<std::uint64_t>(RecordWindowBytes) &&
-         position + f.RecordSize <= f.CountedEnd;
-}
-
 // Fills the window from `position`: as many whole records as fit, but none
 // beyond the counted ones.
 void FillWindow(RecordFile& f, std::int64_t position) {
@@ -71,9 +64,7 @@ const unsigned char* FromWindow(RecordFile& f) {
       return nullptr;
     }
   }
-  f.Position = at + f.RecordSize;
-  f.FromWindow = f.Position + f.RecordSize <= f.CountedEnd;
-  f.HandleMoved = true;
+  PassWindowRecord(f, at);
   return ReadAhead.Bytes + (at - ReadAhead.Start);
 }
 
@@ -141,14 +132,14 @@ std::int64_t RecordFileSize(RecordFile& f) {
   return records;
 }
 
-void SeekRecord(RecordFile& f, std::int64_t recordNumber) {
+// Reached only for a record that the window does not reach.
+void SeekRecordByCall(RecordFile& f, std::int64_t recordNumber) {
   if (!ReadyForUse(f)) return;
   if (recordNumber < 0 || recordNumber > INT64_MAX / f.RecordSize) {
     return SetFileResult(DosAccessDenied);
   }
   f.Position = recordNumber * f.RecordSize;
-  f.FromWindow = InWindowReach(f, f.Position);
-  if (f.FromWindow) return CheckTermination();
+  f.FromWindow = false;
   if (int code = DosSeek(f.Handle, f.Position)) return SetFileResult(code);
   f.HandleMoved = false;
 }
@@ -158,7 +149,7 @@ void ReadRecord(RecordFile& f, void* buffer) {
   if (bytes != buffer && Runtime.FileResult == 0) std::memcpy(buffer, bytes, f.RecordSize);
 }
 
-const unsigned char* ReadRecordBytes(RecordFile& f, void* buffer) {
+const unsigned char* ReadRecordByCall(RecordFile& f, void* buffer) {
   unsigned char* own = static_cast<unsigned char*>(buffer);
   if (!ReadyForUse(f)) return own;
   if (f.FromWindow && f.WindowTicket == ReadAhead.Ticket) {

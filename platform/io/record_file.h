@@ -56,35 +56,46 @@ void AssignRecordFile(RecordFile& f, std::string_view name);
 void ResetRecordFile(RecordFile& f, std::uint32_t recordSize);
 // Number of whole records; a partial record at the end does not count.
 std::int64_t RecordFileSize(RecordFile& f);
-void SeekRecord(RecordFile& f, std::int64_t recordNumber);
-// Reads exactly one record into buffer, else sets FileResult to 100.
-void ReadRecord(RecordFile& f, void* buffer);
-// The same read, giving where the record's bytes are: in the window (until
-// the next read) without a copy, else in buffer.
-const unsigned char* ReadRecordBytes(RecordFile& f, void* buffer);
 
-// The scan's own steps: a record that the window holds or reaches, without
-// a call; everything else as SeekRecord and ReadRecordBytes do it.
-inline void SeekCountedRecord(RecordFile& f, std::int64_t recordNumber) {
-  if (Runtime.FileResult == 0 && f.Open && recordNumber >= 0 &&
-      recordNumber < f.WindowRecords && f.WindowTicket == ReadAhead.Ticket) {
+// What SeekRecord and ReadRecordBytes do where the window does not already
+// hold the record: a positioning of the file, a fill of the window, a read.
+void SeekRecordByCall(RecordFile& f, std::int64_t recordNumber);
+const unsigned char* ReadRecordByCall(RecordFile& f, void* buffer);
+
+// True when a record among the counted ones is read through the window.
+inline bool WindowReaches(const RecordFile& f, std::int64_t recordNumber) {
+  return recordNumber >= 0 && recordNumber < f.WindowRecords && f.WindowTicket == ReadAhead.Ticket;
+}
+// After the record at byte `at` was taken from the window.
+inline void PassWindowRecord(RecordFile& f, std::int64_t at) {
+  f.Position = at + f.RecordSize;
+  f.FromWindow = f.Position + f.RecordSize <= f.CountedEnd;
+  f.HandleMoved = true;
+}
+
+// A record that the window reaches is positioned without a call.
+inline void SeekRecord(RecordFile& f, std::int64_t recordNumber) {
+  if (Runtime.FileResult == 0 && f.Open && WindowReaches(f, recordNumber)) {
     CheckTermination();
     f.Position = recordNumber * f.RecordSize;
     f.FromWindow = true;
     return;
   }
-  SeekRecord(f, recordNumber);
+  SeekRecordByCall(f, recordNumber);
 }
-inline const unsigned char* ReadCountedRecord(RecordFile& f, void* buffer) {
+// Reads exactly one record, else sets FileResult to 100, and gives where its
+// bytes are: in the window (until the next read) without a copy, else in
+// buffer. A record that the window holds is read without a call.
+inline const unsigned char* ReadRecordBytes(RecordFile& f, void* buffer) {
   std::int64_t at = f.Position - ReadAhead.Start;
   if (Runtime.FileResult == 0 && f.Open && f.FromWindow && f.WindowTicket == ReadAhead.Ticket &&
       at >= 0 && at + f.RecordSize <= ReadAhead.Filled) {
     CheckTermination();
-    f.Position += f.RecordSize;
-    f.FromWindow = f.Position + f.RecordSize <= f.CountedEnd;
-    f.HandleMoved = true;
+    PassWindowRecord(f, f.Position);
     return ReadAhead.Bytes + at;
   }
-  return ReadRecordBytes(f, buffer);
+  return ReadRecordByCall(f, buffer);
 }
+// The same read, always into buffer.
+void ReadRecord(RecordFile& f, void* buffer);
 void CloseRecordFile(RecordFile& f);
