@@ -23,19 +23,8 @@ constexpr int ListLineCapacity = 6 * 255 + 79;
 
 // Colour strings are mostly short: copied without a call.
 static char* Put(char* at, std::string_view s) {
-  std::size_t n = s.size();
-  if (n >= 8 && n <= 16) {
-    std::memcpy(at, s.data(), 8);
-    std::memcpy(at + n - 8, s.data() + n - 8, 8);
-  } else if (n >= 4 && n < 8) {
-    std::memcpy(at, s.data(), 4);
-    std::memcpy(at + n - 4, s.data() + n - 4, 4);
-  } else if (n > 16) {
-    std::memcpy(at, s.data(), n);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) at[i] = s[i];
-  }
-  return at + n;
+  CopyShort(at, s.data(), s.size());
+  return at + s.size();
 }
 
 // The pieces of a list line that are the same in every line, joined once

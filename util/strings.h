@@ -28,6 +28,22 @@ void UpperInto(char* out, std::string_view s);
 // s trimmed, cut to width and padded with spaces on the right: exactly
 // width bytes written at out.
 void FitInto(char* out, std::string_view s, int width);
+// n bytes copied, a short run (at most 32) without a call: the pieces of a
+// list line are mostly that short, and a call costs more than the copy.
+inline void CopyShort(char* out, const char* from, std::size_t n) {
+  if (n > 32) {
+    std::memcpy(out, from, n);
+  } else if (n >= 8) {
+    // Overlapping copies of 8 or 4 bytes cover any length up to 32.
+    for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(out + i, from + i, 8);
+    std::memcpy(out + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, from, 4);
+    std::memcpy(out + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) out[i] = from[i];
+  }
+}
 // The same for a width known when compiling (at most 32): no call made.
 template <int Width>
 inline void FitInto(char* out, std::string_view s) {
@@ -36,17 +52,7 @@ inline void FitInto(char* out, std::string_view s) {
   s = TrimView(s);
   std::size_t keep = s.size() < std::size_t(Width) ? s.size() : std::size_t(Width);
   std::memcpy(out, Spaces, Width);
-  // Overlapping copies of 8 or 4 bytes cover any length up to 32.
-  const char* from = s.data();
-  if (keep >= 8) {
-    for (std::size_t i = 0; i + 8 < keep; i += 8) std::memcpy(out + i, from + i, 8);
-    std::memcpy(out + keep - 8, from + keep - 8, 8);
-  } else if (keep >= 4) {
-    std::memcpy(out, from, 4);
-    std::memcpy(out + keep - 4, from + keep - 4, 4);
-  } else {
-    for (std::size_t i = 0; i < keep; ++i) out[i] = from[i];
-  }
+  CopyShort(out, s.data(), keep);
 }
 // The same, centred (the odd blank goes right); a longer text is cut.
 void CenterInto(char* out, std::string_view s, int width);
