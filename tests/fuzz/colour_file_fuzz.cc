@@ -19,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view file(reinterpret_cast<const char*>(data), size);
   WriteBytes(ColourFileName, file);
   int code = RunStageAsProgram(ReadColours);
-  FUZZ_CHECK(IsDocumentedExitCode(code), "undocumented exit code %d", code);
   FUZZ_CHECK(code == 0, "exit code %d", code);
 
   const ShortString<255>* fields[] = {

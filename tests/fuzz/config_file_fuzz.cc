@@ -61,7 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view file(reinterpret_cast<const char*>(data), size);
   WriteBytes(ConfigFileName, file);
   int code = RunStageAsProgram(ReadConfiguration);
-  FUZZ_CHECK(IsDocumentedExitCode(code), "undocumented exit code %d", code);
 
   Expected e = ModelConfiguration(file);
   FUZZ_CHECK(code == (e.NumberValid ? 0 : 106), "exit code %d; the number is %s", code,

@@ -117,7 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Pending = {name.Name, title1, title2};
   int code = RunStageAsProgram(WriteWithPendingSettings);
-  FUZZ_CHECK(IsDocumentedExitCode(code), "undocumented exit code %d", code);
   FUZZ_CHECK(code == name.ExitCode, "display file %s: exit code %d, expected %d", name.Name, code,
              name.ExitCode);
   std::string after;

@@ -135,6 +135,15 @@ void NoteOpenDescriptors(bool open[WatchedDescriptors]) {
   for (int fd = 0; fd < WatchedDescriptors; ++fd) open[fd] = fcntl(fd, F_GETFD) >= 0;
 }
 
+// The codes a run may end with: 0, the DOS codes 2-6 and 12, the run-time's
+// 100-106, the critical errors 150-162, 203, 255 for Ctrl-Break and 128 + n
+// for a signal.
+bool IsDocumentedExitCode(int code) {
+  return code == 0 || (code >= 2 && code <= 6) || code == 12 || (code >= 100 && code <= 106) ||
+         (code >= 150 && code <= 162) || code == 203 || code == 255 ||
+         (code > 128 && code < 128 + 65);
+}
+
 }  // namespace
 
 int RunStageAsProgram(void (*stage)()) {
@@ -150,13 +159,8 @@ int RunStageAsProgram(void (*stage)()) {
   NoteOpenDescriptors(openAfter);
   for (int fd = 0; fd < WatchedDescriptors; ++fd)
     if (openAfter[fd] && !openBefore[fd]) close(fd);
+  FUZZ_CHECK(IsDocumentedExitCode(code), "undocumented exit code %d", code);
   return code;
-}
-
-bool IsDocumentedExitCode(int code) {
-  return code == 0 || (code >= 2 && code <= 6) || code == 12 || (code >= 100 && code <= 106) ||
-         (code >= 150 && code <= 162) || code == 203 || code == 255 ||
-         (code > 128 && code < 128 + 65);
 }
 
 ModelText::ModelText(std::string_view file, bool lineFeedEnds)

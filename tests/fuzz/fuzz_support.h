@@ -47,13 +47,11 @@ void ResetModuleState();
 // Runs the console's start-up and a stage inside RunProgram, as a program
 // run: from a fresh state, and closing afterwards every descriptor that the
 // run left open (a run that ends with an error leaves its files open; the
-// process's end would close them). Returns the exit code.
-int RunStageAsProgram(void (*stage)());
-
-// The codes a run may end with: 0, the DOS codes 2-6 and 12, the run-time's
+// process's end would close them). Returns the exit code; one outside the
+// codes a run may end with (0, the DOS codes 2-6 and 12, the run-time's
 // 100-106, the critical errors 150-162, 203, 255 for Ctrl-Break and 128 + n
-// for a signal.
-bool IsDocumentedExitCode(int code);
+// for a signal) is a finding.
+int RunStageAsProgram(void (*stage)());
 
 // The text-file reader over a whole file in memory: a line is what comes
 // before the next line end, at most `capacity` bytes of it; a line end is CR

@@ -137,7 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TodayDay = today;
   int code = RunStageAsProgram(ScanWithFuzzedSettings);
-  FUZZ_CHECK(IsDocumentedExitCode(code), "undocumented exit code %d", code);
   FUZZ_CHECK(code == 0 || code == 106, "exit code %d", code);
   if (code == 0) {
     CheckList(database, today);
