@@ -11,31 +11,28 @@
 #include <cstring>
 
 #include "platform/base/full_write.h"
+#include "platform/base/signal_ends.h"
 #include "platform/base/temporary_file.h"
 
 namespace {
 
 constexpr std::size_t FlushSize = 64 * 1024;
 
-// The temporary file's name for the signal handler, which removes it
-// before the signal ends the program.
-char TempForSignal[4096];
-
-void RemoveTempAndEnd(int signal) {
-  if (TempForSignal[0]) unlink(TempForSignal);
-  std::signal(signal, SIG_DFL);
-  raise(signal);
-}
-
+// An interrupt, a termination or a hang-up removes the temporary file before
+// it ends the program, through the fatal signals' handler.
 void WatchTemp(const std::string& path) {
-  if (path.size() >= sizeof TempForSignal) return;
-  std::memcpy(TempForSignal, path.c_str(), path.size() + 1);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, RemoveTempAndEnd);
+  ArmFileRemoval(path);
+  if (!Ends.FileArmed) return;  // a path too long to keep
+  struct sigaction end {};
+  end.sa_handler = FatalSignal;
+  sigemptyset(&end.sa_mask);
+  end.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &end, nullptr);
 }
 
 void ForgetTemp() {
   for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
-  TempForSignal[0] = 0;
+  DisarmFileRemoval();
 }
 
 std::string Name(const Output& output) { return output.Path.empty() ? "standard output" : output.Path; }
