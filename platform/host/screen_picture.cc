@@ -13,12 +13,11 @@ std::string ScreenDumpText() {
   std::uint8_t characters[256];
   for (int row = 0; row < Adapter.Rows; ++row) {
     // The row's characters; a cell outside video memory reads as a blank.
-    const std::uint8_t* first = CellPointer(page, 0, std::uint8_t(row));
-    bool whole = first && CellPointer(page, std::uint8_t(Adapter.Columns - 1), std::uint8_t(row));
+    const std::uint8_t* whole = RowCells(page, std::uint8_t(row), 0, std::uint8_t(Adapter.Columns - 1));
     int end = 0;  // one past the row's last visible character
     for (int column = 0; column < Adapter.Columns; ++column) {
       const std::uint8_t* cell =
-          whole ? first + 2 * column : CellPointer(page, std::uint8_t(column), std::uint8_t(row));
+          whole ? whole + 2 * column : CellPointer(page, std::uint8_t(column), std::uint8_t(row));
       characters[column] = cell ? cell[0] : 0x20;
       if (!IsBlank(characters[column])) end = column + 1;
     }

@@ -172,9 +172,8 @@ void RefreshTerminalView() {
   int rows = Terminal.ShadowRows < Terminal.Rows ? Terminal.ShadowRows : Terminal.Rows;
   std::size_t rowBytes = std::size_t(shadowColumns) * 2;
   for (int row = 0; row < rows; ++row) {
-    const std::uint8_t* cells = CellPointer(page, 0, std::uint8_t(row));
-    if (!cells || CellPointer(page, std::uint8_t(shadowColumns - 1), std::uint8_t(row)) == nullptr)
-      continue;  // a page beyond video memory shows nothing new
+    const std::uint8_t* cells = RowCells(page, std::uint8_t(row), 0, std::uint8_t(shadowColumns - 1));
+    if (!cells) continue;  // a page beyond video memory shows nothing new
     std::uint8_t* drawn = &Terminal.Shadow[row * rowBytes];
     if (Terminal.ShadowValid && std::memcmp(cells, drawn, rowBytes) == 0) continue;
     for (int column = 0; column < columns; ++column) {

@@ -76,12 +76,11 @@ void GetConsoleWindow(int& x1, int& y1, int& x2, int& y2) {
 
 static void FillWindowRows(int fromRow, int toRow, std::uint8_t attribute) {
   for (int row = fromRow; row <= toRow; ++row) {
-    // A row's cells lie side by side in video memory.
-    std::uint8_t* first = CellPointer(0, std::uint8_t(Console.WindowLeft), std::uint8_t(row));
-    if (first && CellPointer(0, std::uint8_t(Console.WindowRight), std::uint8_t(row))) {
+    if (std::uint8_t* cells = RowCells(0, std::uint8_t(row), std::uint8_t(Console.WindowLeft),
+                                       std::uint8_t(Console.WindowRight))) {
       for (int i = 0; i <= Console.WindowRight - Console.WindowLeft; ++i) {
-        first[2 * i] = 0x20;
-        first[2 * i + 1] = attribute;
+        cells[2 * i] = 0x20;
+        cells[2 * i + 1] = attribute;
       }
       continue;
     }
@@ -114,8 +113,9 @@ int CursorRow() { return Adapter.CursorRow[0] - Console.WindowTop + 1; }
 static void ScrollWindowUp() {
   int width = Console.WindowRight - Console.WindowLeft + 1;
   for (int row = Console.WindowTop; row < Console.WindowBottom; ++row) {
-    std::uint8_t* to = CellPointer(0, std::uint8_t(Console.WindowLeft), std::uint8_t(row));
-    std::uint8_t* from = CellPointer(0, std::uint8_t(Console.WindowLeft), std::uint8_t(row + 1));
+    std::uint8_t left = std::uint8_t(Console.WindowLeft), right = std::uint8_t(Console.WindowRight);
+    std::uint8_t* to = RowCells(0, std::uint8_t(row), left, right);
+    std::uint8_t* from = RowCells(0, std::uint8_t(row + 1), left, right);
     if (to && from) std::memmove(to, from, std::size_t(width) * 2);
   }
   FillWindowRows(Console.WindowBottom, Console.WindowBottom, Console.TextAttribute);

@@ -27,8 +27,9 @@ static void SetMode(std::uint8_t requested) {
 // in the given attribute.
 static void ScrollPageUp(std::uint8_t page, std::uint8_t attribute) {
   for (int row = 1; row < Adapter.Rows; ++row) {
-    std::uint8_t* to = CellPointer(page, 0, std::uint8_t(row - 1));
-    std::uint8_t* from = CellPointer(page, 0, std::uint8_t(row));
+    std::uint8_t last = std::uint8_t(Adapter.Columns - 1);
+    std::uint8_t* to = RowCells(page, std::uint8_t(row - 1), 0, last);
+    std::uint8_t* from = RowCells(page, std::uint8_t(row), 0, last);
     if (to && from) std::memmove(to, from, std::size_t(Adapter.Columns) * 2);
   }
   for (int column = 0; column < Adapter.Columns; ++column) {

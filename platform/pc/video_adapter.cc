@@ -84,6 +84,11 @@ std::uint8_t* CellPointer(std::uint8_t page, std::uint8_t column, std::uint8_t r
   return i + 1 < sizeof Adapter.Memory ? &Adapter.Memory[i] : nullptr;
 }
 
+std::uint8_t* RowCells(std::uint8_t page, std::uint8_t row, std::uint8_t first, std::uint8_t last) {
+  std::uint8_t* cells = CellPointer(page, first, row);
+  return cells && CellPointer(page, last, row) ? cells : nullptr;
+}
+
 void SetAdapterChangeHook(void (*hook)()) { Adapter.ChangeHook = hook; }
 
 void AdapterChanged() {

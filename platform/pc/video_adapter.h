@@ -51,6 +51,9 @@ std::uint16_t PageSegment(std::uint8_t page);
 std::uint32_t CellAddress(std::uint8_t page, std::uint8_t column, std::uint8_t row);
 // The cell's two bytes, or null when the cell lies outside the screen or the memory.
 std::uint8_t* CellPointer(std::uint8_t page, std::uint8_t column, std::uint8_t row);
+// The cells of a row from column `first` to `last`, side by side in video
+// memory; null when any of them lies outside the screen or the memory.
+std::uint8_t* RowCells(std::uint8_t page, std::uint8_t row, std::uint8_t first, std::uint8_t last);
 // Fills all of video memory with one character and attribute.
 void FillVideoMemory(std::uint8_t character, std::uint8_t attribute);
 
