@@ -13,15 +13,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/base/heap.h"
-#include "platform/base/runtime.h"
-#include "platform/base/signal_notes.h"
-#include "platform/host/terminal_view.h"
 #include "platform/io/console.h"
-#include "platform/io/record_file.h"
-#include "platform/pc/video_adapter.h"
 #include "platform/program/program.h"
 #include "report/report.h"
+#include "tests/support/platform_reset.h"
 
 namespace {
 
@@ -101,18 +96,7 @@ bool ReadBytes(const std::string& name, std::string& bytes) {
 void RemoveFile(const std::string& name) { unlink(name.c_str()); }
 
 void ResetModuleState() {
-  Runtime = RunState{};
-  ClearPendingSignals();
-  Heap.Budget = HeapState{}.Budget;
-  ResetAdapter();
-  SetAdapterChangeHook(nullptr);
-  Adapter.OpenBatches = 0;
-  Terminal = TerminalView{};
-  Console = ConsoleState{};
-  RecordOpenMode = 0x42;
-  StandardInput = TextFile{};
-  StandardOutput = TextFile{};
-  ProgramSetUp = ProgramState{};
+  ResetPlatform();
   ProgramSetUp.SignalHandlersInstalled = true;
 
   Config = ProgramConfig{};

@@ -37,10 +37,10 @@ void WriteBytes(const std::string& name, std::string_view bytes);
 bool ReadBytes(const std::string& name, std::string& bytes);
 void RemoveFile(const std::string& name);
 
-// Puts the platform's records (run state, signal notes, heap budget,
-// adapter, terminal view, console, record open mode, standard files) and the
-// report's state (configuration, colours, counters, paths, files) back to a
-// program's start. The program's own signal handlers count as installed, so
+// Puts the platform back to a program's start as the tests do
+// (ResetPlatform: the large text buffers that a failed run left taken
+// included), and the report's state (configuration, colours, counters,
+// paths, files). The program's own signal handlers count as installed, so
 // that the fuzzer keeps its own.
 void ResetModuleState();
 
