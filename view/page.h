@@ -43,7 +43,7 @@ void AddPageBytes(Page& page, const std::uint8_t* bytes, std::size_t count);
 // The end of the file: an "@" code left incomplete is ordinary text.
 void EndPageInput(Page& page);
 
-// The cells of a row below page.Rows.
+// The cells of a row; a row at or past page.Rows is blank.
 const std::uint8_t* PageRow(const Page& page, std::size_t row);
 
 // The background colour that an attribute shows: bits 4-6, or with iCE
