@@ -28,8 +28,9 @@ bool ReadAll(const char* path) {
   return close(fd) == 0 && n == 0;
 }
 
-// Writes `bytes` bytes to fd and closes it.
-bool WriteOut(int fd, long long bytes) {
+bool WriteBytes(const char* path, long long bytes) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
   while (bytes > 0) {
     std::size_t size = bytes < static_cast<long long>(sizeof Block) ? std::size_t(bytes) : sizeof Block;
     ssize_t n = write(fd, Block, size);
@@ -39,15 +40,8 @@ bool WriteOut(int fd, long long bytes) {
   return close(fd) == 0;
 }
 
-bool WriteBytes(const char* path, long long bytes) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return false;
-  return WriteOut(fd, bytes);
-}
-
 bool ReplaceWith(const char* path, const char* temporary, long long bytes) {
-  int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  return fd >= 0 && WriteOut(fd, bytes) && rename(temporary, path) == 0;
+  return WriteBytes(temporary, bytes) && rename(temporary, path) == 0;
 }
 
 }  // namespace
