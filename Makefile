@@ -2,7 +2,7 @@
 # make check: install what the tests need, then build and run every test,
 #   normally and under ASan + UBSan.
 # make fuzz: build the fuzz targets with clang and run each for FUZZ_SECONDS.
-# make install: install greet and its man page (PREFIX, DESTDIR).
+# make install: install greet, greet-view and their man pages (PREFIX, DESTDIR).
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SANBUILD ?= build-san

@@ -6,9 +6,10 @@
 // In the current directory: reads DATABASE to its end, writes FLOOR.LST of
 // LIST-BYTES bytes, reads it back, and writes FLOOR.BBS of DISPLAY-BYTES
 // bytes, all in blocks of 64 KiB. The bytes written are whatever the block
-// holds: what they cost does not depend on what they are. FLOOR.BBS is
-// replaced whole, as a display file must be: written beside it and renamed
-// over it.
+// holds: what they cost does not depend on what they are. FLOOR.LST is
+// written over and cut where the writes end, as greet writes QMDATA.DAT;
+// FLOOR.BBS is replaced whole, as a display file must be: written beside it
+// and renamed over it.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -28,26 +29,22 @@ bool ReadAll(const char* path) {
   return close(fd) == 0 && n == 0;
 }
 
-// Writes `bytes` bytes to fd and closes it.
-bool WriteOut(int fd, long long bytes) {
-  while (bytes > 0) {
-    std::size_t size = bytes < static_cast<long long>(sizeof Block) ? std::size_t(bytes) : sizeof Block;
+// Writes the file over, never truncating it first, and cuts it after the
+// last byte written.
+bool WriteBytes(const char* path, long long bytes) {
+  int fd = open(path, O_WRONLY | O_CREAT, 0644);
+  if (fd < 0) return false;
+  for (long long left = bytes; left > 0;) {
+    std::size_t size = left < static_cast<long long>(sizeof Block) ? std::size_t(left) : sizeof Block;
     ssize_t n = write(fd, Block, size);
     if (n <= 0) return false;
-    bytes -= n;
+    left -= n;
   }
-  return close(fd) == 0;
-}
-
-bool WriteBytes(const char* path, long long bytes) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return false;
-  return WriteOut(fd, bytes);
+  return ftruncate(fd, off_t(bytes)) == 0 && close(fd) == 0;
 }
 
 bool ReplaceWith(const char* path, const char* temporary, long long bytes) {
-  int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  return fd >= 0 && WriteOut(fd, bytes) && rename(temporary, path) == 0;
+  return WriteBytes(temporary, bytes) && rename(temporary, path) == 0;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/user_record.h"
@@ -71,15 +72,33 @@ const char Usage[] =
   std::exit(2);
 }
 
-// One conversion of glibc's iconv over a whole text. Returns how many bytes
-// of the input were converted: all of them, or those before the first that
-// could not be (errno tells why).
-std::size_t Convert(const char* to, const std::string& text, std::string& out) {
+// glibc's converter from UTF-8 to `to`, opened once: every open loads the
+// converter's module anew, and a database of many lines converts thousands
+// of fields.
+iconv_t Converter(const char* to) {
+  static struct Opened {
+    std::vector<std::pair<std::string, iconv_t>> List;
+    ~Opened() {
+      for (const auto& [name, cd] : List) iconv_close(cd);
+    }
+  } opened;
+  for (const auto& [name, cd] : opened.List)
+    if (name == to) return cd;
   iconv_t cd = iconv_open(to, "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     std::cerr << "make_users: iconv cannot convert UTF-8 to " << to << "\n";
     std::exit(1);
   }
+  opened.List.emplace_back(to, cd);
+  return cd;
+}
+
+// One conversion of glibc's iconv over a whole text. Returns how many bytes
+// of the input were converted: all of them, or those before the first that
+// could not be (errno tells why).
+std::size_t Convert(const char* to, const std::string& text, std::string& out) {
+  iconv_t cd = Converter(to);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // from the initial state
   std::string buffer(text.size() * 4 + 4, '\0');
   char* in = const_cast<char*>(text.data());
   std::size_t inLeft = text.size();
@@ -88,7 +107,6 @@ std::size_t Convert(const char* to, const std::string& text, std::string& out) {
   int error = 0;
   if (iconv(cd, &in, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1))
     error = errno;
-  iconv_close(cd);
   out.assign(buffer.data(), buffer.size() - outLeft);
   errno = error;
   return text.size() - inLeft;

@@ -1,12 +1,13 @@
 #!/bin/sh
-# make bench-view: times greet-view on large display files and prints wall
-# time and peak memory for each form: files of 1 and 10 MB, once as many
-# bulletins one after another (each starting with @CLS@, so that only the
-# last, short page is kept) and once as one long page without @CLS@ (the
+# make bench-view: times greet-view on large display files and prints its
+# median wall time and peak memory for each form, both from the same runs of
+# make bench's timer (tools/bench_runs.cc): files of 1 and 10 MB, once as
+# many bulletins one after another (each starting with @CLS@, so that only
+# the last, short page is kept) and once as one long page without @CLS@ (the
 # whole file is the page). The time grows with the file's size; the memory
 # stays that of the last page, which the table shows beside it.
-# Builds nothing: the build directory must hold greet-view (a RelWithDebInfo
-# build, as `make build` makes, gives the figures to compare).
+# Builds nothing: the build directory must hold greet-view and bench_runs (a
+# RelWithDebInfo build, as `make build` makes, gives the figures to compare).
 #
 #   BENCH_RUNS     timed runs (default 5)
 #   BENCH_KEEP=1   keep the files
@@ -19,8 +20,12 @@ fi
 build=$(cd "$1" && pwd)
 view=$build/greet-view
 bulletin=$(cd "$(dirname "$0")/../tests/view/data" && pwd)/bulletin.bbs
-[ -x "$view" ] || { echo "bench-view: $view is missing; build first (make build)" >&2; exit 2; }
-[ -x /usr/bin/time ] || { echo "bench-view: /usr/bin/time is needed for the peak memory" >&2; exit 2; }
+for tool in greet-view bench_runs; do
+  if [ ! -x "$build/$tool" ]; then
+    echo "bench-view: $build/$tool is missing; build first (make build)" >&2
+    exit 2
+  fi
+done
 runs=${BENCH_RUNS:-5}
 export LC_ALL=C.UTF-8 TERM=xterm
 
@@ -43,22 +48,10 @@ make_file pages-10mb.bbs $((copies_1mb * 10)) 1
 make_file page-1mb.bbs "$copies_1mb" 0
 make_file page-10mb.bbs $((copies_1mb * 10)) 0
 
-# Mean wall time of greet-view with these arguments, in milliseconds.
-wall() {
-  if command -v hyperfine >/dev/null; then
-    hyperfine -N --warmup 1 --runs "$runs" --export-csv "$work/t.csv" "$view $*" >/dev/null 2>&1
-    awk -F, 'NR == 2 { printf "%.1f", $2 * 1000 }' "$work/t.csv"
-  else
-    start=$(date +%s%N)
-    i=0
-    while [ "$i" -lt "$runs" ]; do "$view" "$@" >/dev/null; i=$((i + 1)); done
-    end=$(date +%s%N)
-    awk -v t=$((end - start)) -v n="$runs" 'BEGIN { printf "%.1f", t / n / 1e6 }'
-  fi
-}
-peak() {
-  /usr/bin/time -v -o "$work/mem" "$view" "$@" >/dev/null
-  awk -F': ' '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }' "$work/mem"
+# The median wall time (ms) of greet-view with these arguments and its peak
+# memory (MB).
+wall_and_peak() {
+  "$build/bench_runs" "$runs" "$work" "$view" "$@" | awk '{ printf "%.1f %.1f", $1 / 1000, $2 / 1024 }'
 }
 # Instructions of one run (callgrind, the same from run to run) per input byte.
 per_byte() {
@@ -84,7 +77,8 @@ for file in pages-1mb.bbs pages-10mb.bbs page-1mb.bbs page-10mb.bbs; do
     # measure of the viewer.
     case "$file.$form" in page-10mb.bbs.--png) continue ;; esac
     if [ "$form" = ansi ]; then set -- "$work/$file"; else set -- "$form" "$work/$file"; fi
-    printf '%-16s %-7s %10s %12s %12s\n' "$file" "${form#--}" "$(wall "$@")" "$(peak "$@")" "$kept"
+    measured=$(wall_and_peak "$@")
+    printf '%-16s %-7s %10s %12s %12s\n' "$file" "${form#--}" "${measured% *}" "${measured#* }" "$kept"
   done
 done
 if command -v valgrind >/dev/null; then

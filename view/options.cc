@@ -18,7 +18,7 @@ bool ParseViewOptions(const std::vector<std::string>& args, const char* term, Vi
                       std::string& message) {
   options = ViewOptions{};
   std::vector<std::string> files;
-  bool optionsEnded = false, outputGiven = false;
+  bool optionsEnded = false, outputGiven = false, formGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -52,10 +52,10 @@ bool ParseViewOptions(const std::vector<std::string>& args, const char* term, Vi
       for (const FormName& f : Forms) {
         if (arg != f.Option) continue;
         known = true;
-        if (options.FormGiven && options.Form != f.Form && message.empty())
+        if (formGiven && options.Form != f.Form && message.empty())
           message = "only one of --text, --html and --png";
         options.Form = f.Form;
-        options.FormGiven = true;
+        formGiven = true;
       }
       if (!known && message.empty()) message = "unknown option '" + arg + "'";
     }
@@ -68,7 +68,7 @@ bool ParseViewOptions(const std::vector<std::string>& args, const char* term, Vi
   if (message.empty() && files.size() > 1) message = "one display file only, not " + std::to_string(files.size());
   if (!message.empty()) return false;
   options.InputPath = files[0];
-  if (!options.FormGiven && term && std::strcmp(term, "dumb") == 0) options.Form = ViewForm::Text;
+  if (!formGiven && term && std::strcmp(term, "dumb") == 0) options.Form = ViewForm::Text;
   return true;
 }
 

@@ -8,7 +8,6 @@ enum class ViewForm { Ansi, Text, Html, Png };
 
 struct ViewOptions {
   ViewForm Form = ViewForm::Ansi;
-  bool FormGiven = false;
   bool Ice = false;
   bool Help = false;
   bool Version = false;

@@ -159,7 +159,7 @@ int BackgroundColour(std::uint8_t attribute, bool ice) {
 }
 
 bool ShowsNothing(std::uint8_t glyph, std::uint8_t attribute, bool ice) {
-  return (glyph == 0x20 || glyph == 0x00) && BackgroundColour(attribute, ice) == 0;
+  return IsBlankGlyph(glyph) && BackgroundColour(attribute, ice) == 0;
 }
 
 int ShownCells(const std::uint8_t* cells, bool ice) {

@@ -43,13 +43,15 @@ void AddPageBytes(Page& page, const std::uint8_t* bytes, std::size_t count);
 // The end of the file: an "@" code left incomplete is ordinary text.
 void EndPageInput(Page& page);
 
-// The cells of a row below page.Rows.
+// The cells of a row; a row at or past page.Rows is blank.
 const std::uint8_t* PageRow(const Page& page, std::size_t row);
 
 // The background colour that an attribute shows: bits 4-6, or with iCE
 // colours the whole high nibble (bit 7 a bright background, not blinking).
 int BackgroundColour(std::uint8_t attribute, bool ice);
-// A blank glyph (0x20 or 0x00) on a black background.
+// A glyph that draws nothing: 0x20 or 0x00.
+inline bool IsBlankGlyph(std::uint8_t glyph) { return glyph == 0x20 || glyph == 0x00; }
+// A blank glyph on a black background.
 bool ShowsNothing(std::uint8_t glyph, std::uint8_t attribute, bool ice);
 // The number of cells of a row up to its last one that shows something.
 int ShownCells(const std::uint8_t* cells, bool ice);

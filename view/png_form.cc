@@ -58,7 +58,7 @@ bool DrawPagePng(const Page& page, bool ice, std::string& png, std::string& mess
   std::vector<std::uint8_t> cells;
   cells.reserve(rows * PageRowBytes);
   for (std::size_t r = 0; r < rows; ++r) {
-    const std::uint8_t* row = r < page.Rows ? PageRow(page, r) : page.BlankRow.data();
+    const std::uint8_t* row = PageRow(page, r);
     cells.insert(cells.end(), row, row + PageRowBytes);
   }
   // Without iCE colours bit 7 blinks, which a picture cannot show: the

@@ -6,7 +6,7 @@
 
 void AppendTextRow(std::string& out, const std::uint8_t* cells) {
   int length = PageColumns;
-  while (length > 0 && (cells[2 * length - 2] == 0x20 || cells[2 * length - 2] == 0x00)) --length;
+  while (length > 0 && IsBlankGlyph(cells[2 * length - 2])) --length;
   for (int c = 0; c < length; ++c) out += Cp437ToUtf8(cells[2 * c]);
   out += '\n';
 }

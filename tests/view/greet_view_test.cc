@@ -19,6 +19,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 #include "tests/view/view_run.h"
 
 namespace {
@@ -191,16 +192,15 @@ TEST(GreetView, NoPermissionToRead) {
   TempDir dir;
   WriteFile(dir / "secret.bbs", "hello\r\n");
   ASSERT_EQ(chmod((dir / "secret.bbs").c_str(), 0), 0);
-  std::vector<std::string> args = {GREET_VIEW_BINARY, dir / "secret.bbs"};
   if (geteuid() == 0) {
-    // Root reads any file: run as nobody.
-    std::string setpriv = FindTool({"setpriv"});
-    ASSERT_FALSE(setpriv.empty()) << "setpriv not found (running as root, the test needs it)";
+    // Root reads any file: greet-view runs as nobody, through a directory open to it.
+    std::string why = WhyNoUnprivilegedChild();
+    ASSERT_TRUE(why.empty()) << why;
     ASSERT_EQ(chmod(dir.Path.c_str(), 0755), 0);
-    args.insert(args.begin(), {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"});
   }
   Command c;
-  c.Args = args;
+  c.Args = {GREET_VIEW_BINARY, dir / "secret.bbs"};
+  c.Unprivileged = true;
   RunResult r = RunProcess(c);
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Stderr, "greet-view: cannot read " + (dir / "secret.bbs") + ": Permission denied\n");

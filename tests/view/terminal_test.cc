@@ -35,7 +35,6 @@ class InTerminal : public testing::TestWithParam<bool> {};
 
 TEST_P(InTerminal, EveryCellAsThePageSays) {
   bool ice = GetParam();
-  ASSERT_FALSE(FindTool({"tmux"}).empty()) << "tmux not found";
   std::string bbs = DataPath("bulletin.bbs");
   std::string view = ShellQuote(GREET_VIEW_BINARY);
   std::string command = "LC_ALL=C.UTF-8 ASAN_OPTIONS=verify_asan_link_order=0 " + view +
