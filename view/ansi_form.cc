@@ -14,10 +14,7 @@ void AppendAnsiRow(std::string& out, const std::uint8_t* cells, bool utf8, bool 
       AppendSgrColours(out, cellAttribute, ice);
       attribute = cellAttribute;
     }
-    if (utf8)
-      out += Cp437ToUtf8(glyph);
-    else
-      out += Cp437ToAscii(glyph);
+    AppendGlyph(out, glyph, utf8);
   }
   out += "\x1b[0m\n";
 }

@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "platform/host/cp437.h"
+
 namespace {
 
 enum class Code { None, Partial, Colour, Clear, Pause };

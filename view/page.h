@@ -49,9 +49,7 @@ const std::uint8_t* PageRow(const Page& page, std::size_t row);
 // The background colour that an attribute shows: bits 4-6, or with iCE
 // colours the whole high nibble (bit 7 a bright background, not blinking).
 int BackgroundColour(std::uint8_t attribute, bool ice);
-// A glyph that draws nothing: 0x20 or 0x00.
-inline bool IsBlankGlyph(std::uint8_t glyph) { return glyph == 0x20 || glyph == 0x00; }
-// A blank glyph on a black background.
+// A blank glyph (IsBlankGlyph) on a black background.
 bool ShowsNothing(std::uint8_t glyph, std::uint8_t attribute, bool ice);
 // The number of cells of a row up to its last one that shows something.
 int ShownCells(const std::uint8_t* cells, bool ice);

@@ -4,8 +4,6 @@
 #include "platform/host/cp437.h"
 #include "platform/pc/video_adapter.h"
 
-static bool IsBlank(std::uint8_t character) { return character == 0x20 || character == 0x00; }
-
 std::string ScreenDumpText() {
   std::uint8_t page = Adapter.ActivePage & 7;
   std::string text;
@@ -19,7 +17,7 @@ std::string ScreenDumpText() {
       const std::uint8_t* cell =
           whole ? whole + 2 * column : CellPointer(page, std::uint8_t(column), std::uint8_t(row));
       characters[column] = cell ? cell[0] : 0x20;
-      if (!IsBlank(characters[column])) end = column + 1;
+      if (!IsBlankGlyph(characters[column])) end = column + 1;
     }
     if (end == 0) {
       pending += '\n';

@@ -185,10 +185,7 @@ void RefreshTerminalView() {
         AppendSgrColours(out, cell[1]);
         Terminal.SentAttribute = cell[1];
       }
-      if (Terminal.UseUtf8)
-        out += Cp437ToUtf8(cell[0]);
-      else
-        out += Cp437ToAscii(cell[0]);
+      AppendGlyph(out, cell[0], Terminal.UseUtf8);
       shown[0] = cell[0];
       shown[1] = cell[1];
       // Without autowrap the terminal's cursor stays in its last column.
