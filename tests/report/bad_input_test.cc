@@ -4,7 +4,6 @@
 // pipe, in a tmux pane of a given size, or on a pseudo-terminal.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>

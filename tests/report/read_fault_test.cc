@@ -5,10 +5,10 @@
 // disk before the end: the whole 128-byte pieces of what was written.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 

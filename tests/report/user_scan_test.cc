@@ -3,7 +3,6 @@
 // file's edge cases.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "greet_run.h"
 

@@ -17,7 +17,6 @@
 
 #include "platform/base/runtime.h"
 #include "platform/base/signal_notes.h"
-#include "platform/host/terminal_view.h"
 #include "tests/support/current_dir.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pseudo_terminal.h"

@@ -2,17 +2,15 @@
 // signal ignored at start keeps, and what a fatal signal does before its
 // default action. Each case runs in a child process, which the signal may end.
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
-#include "platform/base/signal_ends.h"
 #include "platform/dos/replace_file.h"
 #include "platform/program/program.h"
 #include "tests/support/current_dir.h"
