@@ -64,6 +64,18 @@ void RunDir::WriteUsers(const std::vector<std::string>& lines) const {
   MakeUsers(UsersPath(), lines);
 }
 
+RunDir& PreparedWithPat(RunDir& dir) {
+  dir.WriteConfig();
+  dir.WriteColours();
+  dir.WriteUsers({"-", "Pat|Lakeview|Ny|||0", "Old|C|S|||30"});
+  return dir;
+}
+
+const std::string PatList =
+    "  Pat                   From LAKEVIEW, NY          First Called on 03/10/24    \r\n"
+    "\r\n"
+    "               There Have Been 1 New Callers In The Last 7 Days\r\n";
+
 std::string Pad(const std::string& s, std::size_t width) {
   return s.size() >= width ? s.substr(0, width) : s + std::string(width - s.size(), ' ');
 }

@@ -59,6 +59,12 @@ struct RunDir : TempDir {
   std::string Display() const { return ReadFile(*this / "NEWUSERS.BBS"); }
 };
 
+// Writes dir's settings and a database of two users: Pat of Lakeview, NY,
+// whose first call is today, and Old, who first called 30 days ago.
+RunDir& PreparedWithPat(RunDir& dir);
+// The list that such a run directory gives: Pat alone.
+extern const std::string PatList;
+
 // Pieces of the expected output.
 std::string Pad(const std::string& s, std::size_t width);
 // A list line with all colour strings empty.

@@ -17,18 +17,6 @@
 
 namespace {
 
-RunDir& Prepared(RunDir& dir) {
-  dir.WriteConfig();
-  dir.WriteColours();
-  dir.WriteUsers({"-", "Pat|Lakeview|Ny|||0", "Old|C|S|||30"});
-  return dir;
-}
-
-const std::string PatList =
-    "  Pat                   From LAKEVIEW, NY          First Called on 03/10/24    \r\n"
-    "\r\n"
-    "               There Have Been 1 New Callers In The Last 7 Days\r\n";
-
 bool IsLink(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -90,7 +78,7 @@ class PlantedList : public testing::TestWithParam<PlantedCase> {};
 // is changed; the file it leads to keeps its bytes and the link stays a link.
 TEST_P(PlantedList, IsRefusedAndNothingIsWritten) {
   RunDir dir;
-  Prepared(dir);
+  PreparedWithPat(dir);
   WriteFile(dir / "victim.txt", "the sysop's own notes");
   GetParam().Plant(dir);
   const bool wasLink = IsLink(dir / "QMDATA.DAT") || IsLink(dir / "qmdata.dat");
@@ -116,7 +104,7 @@ TEST(Refusals, DisplayNameOfTheSettingsIsRefused) {
     SCOPED_TRACE(name);
     RunDir dir;
     dir.DisplayName = name;
-    Prepared(dir);
+    PreparedWithPat(dir);
     ASSERT_EQ(symlink("GREET.CFG", (dir / "SETTINGS.LNK").c_str()), 0);
     Snapshot before = Take(dir);
     RunResult r = RunGreet(dir.Path);
@@ -210,7 +198,7 @@ TEST(Refusals, SettingsFileThatIsNoFileFailsItsExistenceTest) {
 // truncation of the list the first is writing.
 TEST(Refusals, ARunDirectoryInUseIsRefused) {
   RunDir dir;
-  Prepared(dir);
+  PreparedWithPat(dir);
   WriteFile(dir / "QMDATA.DAT", "the other run's list, half written");
   WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
   int held = open((dir / "QMDATA.DAT").c_str(), O_RDWR);
@@ -234,7 +222,7 @@ TEST(Refusals, ARunDirectoryInUseIsRefused) {
 TEST(Refusals, DisplayFileToAClosedStandardOutputIsAnInvalidHandle) {
   RunDir dir;
   dir.DisplayName = "";
-  Prepared(dir);
+  PreparedWithPat(dir);
   std::string users = ReadFile(dir.UsersPath());
   // Not under faketime, whose start-up takes the free descriptor 1 itself.
   Command c;
