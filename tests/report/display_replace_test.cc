@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "greet_run.h"
-#include "tests/support/pane_text.h"
 #include "tests/support/unprivileged.h"
 
 namespace {
@@ -34,15 +33,6 @@ struct stat Stat(const std::string& path) {
   struct stat st {};
   lstat(path.c_str(), &st);
   return st;
-}
-
-// Names of temporary files left in a directory.
-std::string Leftovers(const std::string& dir) {
-  std::string listing = RunInDir(dir, {"ls", "-a"}).Stdout;
-  std::string found;
-  for (const std::string& name : SplitLines(listing))
-    if (name.find(".NEWUSERS.BBS.") != std::string::npos) found += name + " ";
-  return found;
 }
 
 TEST(DisplayReplace, TheNewFileKeepsTheOldOnesModeOwnerAndGroup) {

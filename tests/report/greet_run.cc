@@ -76,6 +76,13 @@ const std::string PatList =
     "\r\n"
     "               There Have Been 1 New Callers In The Last 7 Days\r\n";
 
+std::string Leftovers(const std::string& dir) {
+  std::string found;
+  for (const std::string& name : DirectoryNames(dir))
+    if (name.find(".NEWUSERS.BBS.") != std::string::npos) found += name + " ";
+  return found;
+}
+
 std::string Pad(const std::string& s, std::size_t width) {
   return s.size() >= width ? s.substr(0, width) : s + std::string(width - s.size(), ' ');
 }

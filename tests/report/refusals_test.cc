@@ -265,8 +265,7 @@ TEST(Refusals, FileSizeLimitIsADiskFull) {
     EXPECT_EQ(dir.List().size() == 512, c.ListCut) << dir.List().size();
     EXPECT_EQ(dir.List().find('\x01'), std::string::npos);  // nothing of yesterday's is left
     EXPECT_EQ(ReadFile(dir.UsersPath()), before);
-    std::string listing = RunInDir(dir.Path, {"ls", "-a"}).Stdout;
-    EXPECT_EQ(listing.find(".NEWUSERS.BBS."), std::string::npos) << listing;
+    EXPECT_EQ(Leftovers(dir.Path), "");
   }
 }
 
