@@ -7,15 +7,20 @@
 #include "platform/program/program.h"
 #include "tests/support/child_env.h"
 
-RunResult RunInDir(const std::string& dir, const std::vector<std::string>& args,
-                   bool unprivileged) {
+Command FakeTimeCommand(const std::string& dir, const std::vector<std::string>& args,
+                        bool unprivileged) {
   Command c;
   c.Unprivileged = unprivileged;
   c.Args = {"faketime", FakeNow};
   c.Args.insert(c.Args.end(), args.begin(), args.end());
   c.Dir = dir;
   c.Env = PinnedEnvironment();
-  return RunUnderFakeTime(c);
+  return c;
+}
+
+RunResult RunInDir(const std::string& dir, const std::vector<std::string>& args,
+                   bool unprivileged) {
+  return RunUnderFakeTime(FakeTimeCommand(dir, args, unprivileged));
 }
 
 bool FakeTimeRefused(const RunResult& r) {

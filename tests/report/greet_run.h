@@ -17,8 +17,11 @@
 inline constexpr const char* FakeNow = "2024-03-10 12:00:00";
 inline constexpr int Today = 45359;
 
-// Runs a program in dir under faketime, with the environment the tests need;
-// as nobody when unprivileged and the tests run as root (unprivileged.h).
+// A program in dir under faketime, with the environment the tests need; as
+// nobody when unprivileged and the tests run as root (unprivileged.h).
+Command FakeTimeCommand(const std::string& dir, const std::vector<std::string>& args,
+                        bool unprivileged = false);
+// Runs FakeTimeCommand's program.
 RunResult RunInDir(const std::string& dir, const std::vector<std::string>& args,
                    bool unprivileged = false);
 RunResult RunGreet(const std::string& dir);
