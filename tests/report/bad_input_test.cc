@@ -186,8 +186,7 @@ TEST_P(BadInput, ExitCodeFilesAndScreen) {
     EXPECT_EQ(Names(dir.Path), before);
   } else {
     EXPECT_EQ(dir.List(), GoodList);
-    EXPECT_EQ(dir.Display(),
-              DisplayFileFor(Centred("New Callers", 73), Centred("Welcome aboard", 73), GoodList));
+    EXPECT_EQ(dir.Display(), DefaultDisplayFileFor(GoodList));
   }
 }
 

@@ -124,8 +124,7 @@ TEST(DisplayFile, ALineFeedInARecordStaysInItsLine) {
   std::string list = PlainListLine("Pat\nSample", "LAKE\n, NY", "03/10/24") + "\r\n" +
                      ClosingLine(1, 7);
   EXPECT_EQ(dir.List(), list);
-  EXPECT_EQ(dir.Display(), DisplayFileFor(Centred("New Callers", 73),
-                                          Centred("Welcome aboard", 73), list));
+  EXPECT_EQ(dir.Display(), DefaultDisplayFileFor(list));
 }
 
 // An empty name writes the display file to standard output, and nothing else
@@ -136,8 +135,7 @@ TEST(DisplayFile, EmptyNameWritesStandardOutput) {
     dir.DisplayName = name;
     RunResult r = RunGreet(PreparedWithPat(dir).Path);
     EXPECT_EQ(r.ExitCode, 0);
-    EXPECT_EQ(r.Stdout, DisplayFileFor(Centred("New Callers", 73), Centred("Welcome aboard", 73),
-                                       PatList));
+    EXPECT_EQ(r.Stdout, DefaultDisplayFileFor(PatList));
     EXPECT_FALSE(FileExists(dir / "NEWUSERS.BBS"));
     EXPECT_EQ(dir.List(), PatList);
   }
@@ -225,8 +223,7 @@ TEST(DisplayFile, LongName) {
   ASSERT_GT(dir.DisplayName.size(), 79u);
   RunResult r = RunGreet(PreparedWithPat(dir).Path);
   ASSERT_EQ(r.ExitCode, 0);
-  EXPECT_EQ(ReadFile(dir / (sub + "/NEWUSERS.BBS")),
-            DisplayFileFor(Centred("New Callers", 73), Centred("Welcome aboard", 73), PatList));
+  EXPECT_EQ(ReadFile(dir / (sub + "/NEWUSERS.BBS")), DefaultDisplayFileFor(PatList));
   std::string progress = "Writing " + UpperText(Text(dir.DisplayName)).Str();
   EXPECT_NE(r.Stdout.find(progress.substr(0, 54)), std::string::npos) << r.Stdout;
 }

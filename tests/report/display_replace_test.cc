@@ -20,11 +20,10 @@ RunDir& Prepared(RunDir& dir) {
   return dir;
 }
 
-const std::string Expected =
-    DisplayFileFor(Centred("New Callers", 73), Centred("Welcome aboard", 73),
-                   "  Pat                   From LAKEVIEW, NY          First Called on 03/10/24    \r\n"
-                   "\r\n"
-                   "               There Have Been 1 New Callers In The Last 7 Days\r\n");
+const std::string Expected = DefaultDisplayFileFor(
+    "  Pat                   From LAKEVIEW, NY          First Called on 03/10/24    \r\n"
+    "\r\n"
+    "               There Have Been 1 New Callers In The Last 7 Days\r\n");
 
 constexpr uid_t Nobody = NobodyId;
 constexpr gid_t NoGroup = NobodyId;

@@ -120,6 +120,10 @@ std::string DisplayFileFor(const std::string& title1, const std::string& title2,
          bottom + "@PAUSE@\r\n";
 }
 
+std::string DefaultDisplayFileFor(const std::string& listLines) {
+  return DisplayFileFor(Centred(DefaultTitle1, 73), Centred(DefaultTitle2, 73), listLines);
+}
+
 static void (*StageToRun)() = nullptr;
 
 int RunStage(void (*stage)()) {
