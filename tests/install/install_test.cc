@@ -87,7 +87,7 @@ TEST_P(Install, ProgramManPageAndExamples) {
   const InstallCase& c = GetParam();
   TempDir stage;
   RunResult r = Execute({CMAKE_COMMAND_PATH, "--install", Build, "--prefix", c.Prefix},
-                    EnvironmentWith({"DESTDIR=" + stage.Path}));
+                        EnvironmentWith({"DESTDIR=" + stage.Path}));
   ASSERT_EQ(r.ExitCode, 0) << Output(r);
   const std::string root = stage.Path + c.Prefix;
 
@@ -96,7 +96,7 @@ TEST_P(Install, ProgramManPageAndExamples) {
   EXPECT_EQ(version.Stdout, "greet " GREET_VERSION "\n");
 
   RunResult page = Execute({"man", "-l", root + "/share/man/man1/greet.1.gz"},
-                       EnvironmentWith({"MANPAGER=cat", "PAGER=cat", "MANWIDTH=80"}));
+                           EnvironmentWith({"MANPAGER=cat", "PAGER=cat", "MANWIDTH=80"}));
   EXPECT_EQ(page.ExitCode, 0) << Output(page);
   EXPECT_TRUE(Contains(page.Stdout, "greet - write a BBS's bulletin of new callers")) << page.Stdout;
   EXPECT_TRUE(Contains(page.Stdout, "EXIT STATUS"));
@@ -137,7 +137,7 @@ TEST(ManPages, CleanUnderGroffAndMandoc) {
 TEST(Package, DebianPackage) {
   TempDir out;
   RunResult r = Execute({CPACK_COMMAND_PATH, "-G", "DEB", "--config", Build + "/CPackConfig.cmake",
-                     "-B", out.Path});
+                         "-B", out.Path});
   ASSERT_EQ(r.ExitCode, 0) << Output(r);
   std::vector<std::string> debs;
   for (const auto& entry : std::filesystem::directory_iterator(out.Path))
@@ -192,7 +192,7 @@ TEST(Schedules, SystemdAcceptsTheServiceAndTimer) {
   MakeDirs(dir / "man/man1");
   std::filesystem::copy_file(Build + "/man/greet.1.gz", dir / "man/man1/greet.1.gz");
   RunResult r = Execute({"systemd-analyze", "verify", dir / "greet.service", dir / "greet.timer"},
-                    EnvironmentWith({"MANPATH=" + dir / "man"}));
+                        EnvironmentWith({"MANPATH=" + dir / "man"}));
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(Output(r), "");
 }

@@ -4,7 +4,6 @@
 // pipe, in a tmux pane of a given size, or on a pseudo-terminal.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -126,16 +125,12 @@ std::set<std::string> Names(const std::string& dir) {
 
 class BadInput : public TerminalCapture, public ::testing::WithParamInterface<BadInputCase> {
  protected:
-  // greet on the pseudo-terminal's slave end: its exit code, and in screen
-  // everything it sent there.
-  int RunOnTerminal(const RunDir& dir, const BadInputCase& c, std::string& screen) {
-    Command greet;
-    greet.Args = {"faketime", FakeNow, GREET_BINARY};
-    greet.Args.insert(greet.Args.end(), c.Args.begin(), c.Args.end());
-    greet.Dir = dir.Path;
-    greet.Env = EnvironmentWith({"TERM=" + std::string(c.Term), "TZ=UTC", "LC_ALL=C.UTF-8",
-                                 "ASAN_OPTIONS=" + ChildAsanOptions()},
-                                {"FAKETIME"});
+  // greet's command line run on the pseudo-terminal's slave end, TERM set to
+  // term: its exit code, and in screen everything it sent there.
+  int RunOnTerminal(const RunDir& dir, const std::vector<std::string>& args, const char* term,
+                    std::string& screen) {
+    Command greet = FakeTimeCommand(dir.Path, args);
+    greet.Env = PinnedEnvironment({"TERM=" + std::string(term), "LC_ALL=C.UTF-8"});
     greet.StdoutFd = terminal_.Slave;
     RunResult r = RunUnderFakeTime(greet);
     screen = Sent();
@@ -162,11 +157,11 @@ TEST_P(BadInput, ExitCodeFilesAndScreen) {
   }
   std::set<std::string> before = Names(dir.Path);
 
+  std::vector<std::string> args = {GREET_BINARY};
+  args.insert(args.end(), c.Args.begin(), c.Args.end());
   int exitCode = -1;
   std::string screen;
   if (c.On == Where::Pipe) {
-    std::vector<std::string> args = {GREET_BINARY};
-    args.insert(args.end(), c.Args.begin(), c.Args.end());
     RunResult r = RunInDir(dir.Path, args, c.Unprivileged);
     exitCode = r.ExitCode;
     screen = r.Stdout;
@@ -176,7 +171,7 @@ TEST_P(BadInput, ExitCodeFilesAndScreen) {
     exitCode = std::stoi(pane.ExitCode());
     screen = CapturePane(pane.Session);
   } else {
-    exitCode = RunOnTerminal(dir, c, screen);
+    exitCode = RunOnTerminal(dir, args, c.Term, screen);
     EXPECT_EQ(screen.find('\x1b'), std::string::npos) << "an escape sequence was sent";
   }
 
@@ -191,8 +186,7 @@ TEST_P(BadInput, ExitCodeFilesAndScreen) {
     EXPECT_EQ(Names(dir.Path), before);
   } else {
     EXPECT_EQ(dir.List(), GoodList);
-    EXPECT_EQ(dir.Display(),
-              DisplayFileFor(Centred("New Callers", 73), Centred("Welcome aboard", 73), GoodList));
+    EXPECT_EQ(dir.Display(), DefaultDisplayFileFor(GoodList));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "greet_run.h"
 #include "report/report.h"
@@ -185,13 +186,10 @@ TEST_P(SettingsFileRefused, ReportThenTheCodeOfTheRefusal) {
   TempDir dir;
   InDirectory in(dir.Path);
   c.Prepare();
-  int code;
-  if (c.UseUpHandles) {
-    NoHandleLeft full;
-    code = RunStage(ReadConfiguration);
-  } else {
-    code = RunStage(ReadConfiguration);
-  }
+  std::optional<NoHandleLeft> full;
+  if (c.UseUpHandles) full.emplace();
+  int code = RunStage(ReadConfiguration);
+  full.reset();  // the handles back before anything is checked
   EXPECT_EQ(code, c.ExitCode);
   EXPECT_EQ(RowText(5), "GREET.CFG not found in current directory!");
 }

@@ -61,18 +61,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriterCopy, ::testing::ValuesIn(CopyCases),
 
 // ---- End to end ----
 
-RunDir& Prepared(RunDir& dir) {
-  dir.WriteConfig();
-  dir.WriteColours();
-  dir.WriteUsers({"-", "Pat|Lakeview|Ny|||0", "Old|C|S|||30"});
-  return dir;
-}
-
-const std::string PatList =
-    "  Pat                   From LAKEVIEW, NY          First Called on 03/10/24    \r\n"
-    "\r\n"
-    "               There Have Been 1 New Callers In The Last 7 Days\r\n";
-
 TEST(DisplayFile, NoNewCallerGivesThirteenLines) {
   RunDir dir;
   dir.Title1 = "abc";
@@ -120,7 +108,7 @@ TEST(DisplayFile, Titles) {
     RunDir dir;
     dir.Title1 = c.Line2;
     dir.Title2 = c.Line9;
-    ASSERT_EQ(RunGreet(Prepared(dir).Path).ExitCode, 0);
+    ASSERT_EQ(RunGreet(PreparedWithPat(dir).Path).ExitCode, 0);
     EXPECT_EQ(dir.Display(), DisplayFileFor(c.Title1, c.Title2, PatList));
   }
 }
@@ -136,8 +124,7 @@ TEST(DisplayFile, ALineFeedInARecordStaysInItsLine) {
   std::string list = PlainListLine("Pat\nSample", "LAKE\n, NY", "03/10/24") + "\r\n" +
                      ClosingLine(1, 7);
   EXPECT_EQ(dir.List(), list);
-  EXPECT_EQ(dir.Display(), DisplayFileFor(Centred("New Callers", 73),
-                                          Centred("Welcome aboard", 73), list));
+  EXPECT_EQ(dir.Display(), DefaultDisplayFileFor(list));
 }
 
 // An empty name writes the display file to standard output, and nothing else
@@ -146,10 +133,9 @@ TEST(DisplayFile, EmptyNameWritesStandardOutput) {
   for (const char* name : {"", "  \t"}) {
     RunDir dir;
     dir.DisplayName = name;
-    RunResult r = RunGreet(Prepared(dir).Path);
+    RunResult r = RunGreet(PreparedWithPat(dir).Path);
     EXPECT_EQ(r.ExitCode, 0);
-    EXPECT_EQ(r.Stdout, DisplayFileFor(Centred("New Callers", 73), Centred("Welcome aboard", 73),
-                                       PatList));
+    EXPECT_EQ(r.Stdout, DefaultDisplayFileFor(PatList));
     EXPECT_FALSE(FileExists(dir / "NEWUSERS.BBS"));
     EXPECT_EQ(dir.List(), PatList);
   }
@@ -170,7 +156,7 @@ TEST(DisplayFile, NameOfAnInputIsRefused) {
     RunDir dir;
     dir.DisplayName = "ADIR";
     MakeDirs(dir / "ADIR");
-    RunResult r = RunGreet(Prepared(dir).Path);
+    RunResult r = RunGreet(PreparedWithPat(dir).Path);
     EXPECT_EQ(r.ExitCode, 5);
     directoryPlace = ReportPlace(r.Stdout);
   }
@@ -178,7 +164,7 @@ TEST(DisplayFile, NameOfAnInputIsRefused) {
     SCOPED_TRACE(name);
     RunDir dir;
     dir.DisplayName = name;
-    Prepared(dir);
+    PreparedWithPat(dir);
     ASSERT_EQ(symlink("QMDATA.DAT", (dir / "LINK.BBS").c_str()), 0);
     ASSERT_EQ(link(dir.UsersPath().c_str(), (dir / "HARD.BBS").c_str()), 0);
     std::string users = ReadFile(dir.UsersPath());
@@ -199,7 +185,7 @@ TEST(DisplayFile, NameOfAnInputIsRefused) {
 TEST(DisplayFile, StandardOutputOntoTheListIsRefused) {
   RunDir dir;
   dir.DisplayName = "";
-  Prepared(dir);
+  PreparedWithPat(dir);
   RunResult r = RunInDir(
       dir.Path, {"sh", "-c", "ulimit -f 1000 && exec \"$0\" > QMDATA.DAT", GREET_BINARY});
   EXPECT_EQ(r.ExitCode, 5);
@@ -219,7 +205,7 @@ TEST(DisplayFile, CreateAndWriteFailures) {
     RunDir dir;
     dir.DisplayName = c.Name;
     MakeDirs(dir / "ADIR");
-    RunResult r = RunGreet(Prepared(dir).Path);
+    RunResult r = RunGreet(PreparedWithPat(dir).Path);
     EXPECT_EQ(r.ExitCode, c.Code);
     char line[32];
     std::snprintf(line, sizeof line, "Runtime error %03d at ", c.Code);
@@ -235,17 +221,16 @@ TEST(DisplayFile, LongName) {
   MakeDirs(dir / sub);
   dir.DisplayName = sub + "/NEWUSERS.BBS";
   ASSERT_GT(dir.DisplayName.size(), 79u);
-  RunResult r = RunGreet(Prepared(dir).Path);
+  RunResult r = RunGreet(PreparedWithPat(dir).Path);
   ASSERT_EQ(r.ExitCode, 0);
-  EXPECT_EQ(ReadFile(dir / (sub + "/NEWUSERS.BBS")),
-            DisplayFileFor(Centred("New Callers", 73), Centred("Welcome aboard", 73), PatList));
+  EXPECT_EQ(ReadFile(dir / (sub + "/NEWUSERS.BBS")), DefaultDisplayFileFor(PatList));
   std::string progress = "Writing " + UpperText(Text(dir.DisplayName)).Str();
   EXPECT_NE(r.Stdout.find(progress.substr(0, 54)), std::string::npos) << r.Stdout;
 }
 
 TEST(DisplayFile, ScreenShowsTheProgressLines) {
   RunDir dir;
-  RunResult r = RunGreet(Prepared(dir).Path);
+  RunResult r = RunGreet(PreparedWithPat(dir).Path);
   ASSERT_EQ(r.ExitCode, 0);
   for (const char* text : {"Reading Configuration", "Reading Colors",
                            "Reading BBS\\DATA\\ALLUSERS.DAT", "Writing NEWUSERS.BBS"})

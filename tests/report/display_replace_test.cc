@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "greet_run.h"
-#include "tests/support/pane_text.h"
 #include "tests/support/unprivileged.h"
 
 namespace {
@@ -21,11 +20,10 @@ RunDir& Prepared(RunDir& dir) {
   return dir;
 }
 
-const std::string Expected =
-    DisplayFileFor(Centred("New Callers", 73), Centred("Welcome aboard", 73),
-                   "  Pat                   From LAKEVIEW, NY          First Called on 03/10/24    \r\n"
-                   "\r\n"
-                   "               There Have Been 1 New Callers In The Last 7 Days\r\n");
+const std::string Expected = DefaultDisplayFileFor(
+    "  Pat                   From LAKEVIEW, NY          First Called on 03/10/24    \r\n"
+    "\r\n"
+    "               There Have Been 1 New Callers In The Last 7 Days\r\n");
 
 constexpr uid_t Nobody = NobodyId;
 constexpr gid_t NoGroup = NobodyId;
@@ -34,15 +32,6 @@ struct stat Stat(const std::string& path) {
   struct stat st {};
   lstat(path.c_str(), &st);
   return st;
-}
-
-// Names of temporary files left in a directory.
-std::string Leftovers(const std::string& dir) {
-  std::string listing = RunInDir(dir, {"ls", "-a"}).Stdout;
-  std::string found;
-  for (const std::string& name : SplitLines(listing))
-    if (name.find(".NEWUSERS.BBS.") != std::string::npos) found += name + " ";
-  return found;
 }
 
 TEST(DisplayReplace, TheNewFileKeepsTheOldOnesModeOwnerAndGroup) {

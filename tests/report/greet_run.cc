@@ -7,15 +7,20 @@
 #include "platform/program/program.h"
 #include "tests/support/child_env.h"
 
-RunResult RunInDir(const std::string& dir, const std::vector<std::string>& args,
-                   bool unprivileged) {
+Command FakeTimeCommand(const std::string& dir, const std::vector<std::string>& args,
+                        bool unprivileged) {
   Command c;
   c.Unprivileged = unprivileged;
   c.Args = {"faketime", FakeNow};
   c.Args.insert(c.Args.end(), args.begin(), args.end());
   c.Dir = dir;
   c.Env = PinnedEnvironment();
-  return RunUnderFakeTime(c);
+  return c;
+}
+
+RunResult RunInDir(const std::string& dir, const std::vector<std::string>& args,
+                   bool unprivileged) {
+  return RunUnderFakeTime(FakeTimeCommand(dir, args, unprivileged));
 }
 
 bool FakeTimeRefused(const RunResult& r) {
@@ -64,6 +69,25 @@ void RunDir::WriteUsers(const std::vector<std::string>& lines) const {
   MakeUsers(UsersPath(), lines);
 }
 
+RunDir& PreparedWithPat(RunDir& dir) {
+  dir.WriteConfig();
+  dir.WriteColours();
+  dir.WriteUsers({"-", "Pat|Lakeview|Ny|||0", "Old|C|S|||30"});
+  return dir;
+}
+
+const std::string PatList =
+    "  Pat                   From LAKEVIEW, NY          First Called on 03/10/24    \r\n"
+    "\r\n"
+    "               There Have Been 1 New Callers In The Last 7 Days\r\n";
+
+std::string Leftovers(const std::string& dir) {
+  std::string found;
+  for (const std::string& name : DirectoryNames(dir))
+    if (name.find(".NEWUSERS.BBS.") != std::string::npos) found += name + " ";
+  return found;
+}
+
 std::string Pad(const std::string& s, std::size_t width) {
   return s.size() >= width ? s.substr(0, width) : s + std::string(width - s.size(), ' ');
 }
@@ -94,6 +118,10 @@ std::string DisplayFileFor(const std::string& title1, const std::string& title2,
          " @10@\xB3@1A@       Greeter Ver 1.01 - @1D@By Quillmere Systems (555) 010-0100/0199"
          "       @19@\xBA@0F@\r\n" +
          bottom + "@PAUSE@\r\n";
+}
+
+std::string DefaultDisplayFileFor(const std::string& listLines) {
+  return DisplayFileFor(Centred(DefaultTitle1, 73), Centred(DefaultTitle2, 73), listLines);
 }
 
 static void (*StageToRun)() = nullptr;

@@ -17,8 +17,11 @@
 inline constexpr const char* FakeNow = "2024-03-10 12:00:00";
 inline constexpr int Today = 45359;
 
-// Runs a program in dir under faketime, with the environment the tests need;
-// as nobody when unprivileged and the tests run as root (unprivileged.h).
+// A program in dir under faketime, with the environment the tests need; as
+// nobody when unprivileged and the tests run as root (unprivileged.h).
+Command FakeTimeCommand(const std::string& dir, const std::vector<std::string>& args,
+                        bool unprivileged = false);
+// Runs FakeTimeCommand's program.
 RunResult RunInDir(const std::string& dir, const std::vector<std::string>& args,
                    bool unprivileged = false);
 RunResult RunGreet(const std::string& dir);
@@ -39,12 +42,16 @@ void MakeUsers(const std::string& path, const std::vector<std::string>& lines);
 // The nine lines of a GREET.CFG, CR LF after each.
 std::string ConfigLines(const std::vector<std::string>& lines);
 
+// The titles of a RunDir's GREET.CFG unless it is given others.
+inline constexpr const char* DefaultTitle1 = "New Callers";
+inline constexpr const char* DefaultTitle2 = "Welcome aboard";
+
 // A run directory with GREET.CFG, COLORS.CFG (seven empty lines unless
 // given) and BBS/DATA/ALLUSERS.DAT. The configuration names "bbs" on line 4
 // and NEWUSERS.BBS on line 5.
 struct RunDir : TempDir {
-  std::string Title1 = "New Callers";
-  std::string Title2 = "Welcome aboard";
+  std::string Title1 = DefaultTitle1;
+  std::string Title2 = DefaultTitle2;
   std::string Days = "7";
   std::string CallerChoice = "1";
   std::string OriginChoice = "1";
@@ -59,6 +66,15 @@ struct RunDir : TempDir {
   std::string Display() const { return ReadFile(*this / "NEWUSERS.BBS"); }
 };
 
+// Writes dir's settings and a database of two users: Pat of Lakeview, NY,
+// whose first call is today, and Old, who first called 30 days ago.
+RunDir& PreparedWithPat(RunDir& dir);
+// The list that such a run directory gives: Pat alone.
+extern const std::string PatList;
+// The names of the temporary files that a replacement of NEWUSERS.BBS left
+// in dir, each followed by a blank; "" when there are none.
+std::string Leftovers(const std::string& dir);
+
 // Pieces of the expected output.
 std::string Pad(const std::string& s, std::size_t width);
 // A list line with all colour strings empty.
@@ -69,6 +85,8 @@ std::string ClosingLine(int count, int days, const std::string& summaryColour = 
 // two titles as the file shows them (73 characters each).
 std::string DisplayFileFor(const std::string& title1, const std::string& title2,
                            const std::string& listLines);
+// The same with the default titles, centred.
+std::string DefaultDisplayFileFor(const std::string& listLines);
 std::string Centred(const std::string& s, std::size_t width);
 
 // In-process: runs ConsoleStartup and the stage inside RunProgram in the

@@ -72,18 +72,21 @@ bool ReportInPlace(const std::vector<std::string>& rows) {
   return rows.size() > 8 && rows[8] == std::string(10, ' ') + ReportText;
 }
 
-bool WaitUntil(JobPane& pane, bool (*done)(const std::vector<std::string>&)) {
-  for (int i = 0; i < 100; ++i) {
-    if (done(pane.Rows())) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
-  return false;
-}
-
 std::string Joined(const std::vector<std::string>& rows) {
   std::string all;
   for (const std::string& r : rows) all += r + "\n";
   return all;
+}
+
+// Waits (bounded) until greet has drawn its screen again over what the pane
+// showed: the report in place, and `gone` nowhere.
+bool WaitForRedrawOver(JobPane& pane, const std::string& gone) {
+  for (int i = 0; i < 100; ++i) {
+    std::vector<std::string> rows = pane.Rows();
+    if (ReportInPlace(rows) && Joined(rows).find(gone) == std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  return false;
 }
 
 TEST(JobControl, CtrlBackslashEndsWith131AndPutsTheTerminalBack) {
@@ -123,9 +126,7 @@ TEST(JobControl, CtrlZThenFgDrawsTheScreenAgain) {
   ASSERT_TRUE(WaitForPane(pane.Session, "Stopped")) << Joined(pane.Rows());
   EXPECT_EQ(pane.Flags(), "cursor=1 wrap=1");
   pane.Type("fg");
-  EXPECT_TRUE(WaitUntil(pane, [](const std::vector<std::string>& rows) {
-    return ReportInPlace(rows) && Joined(rows).find("Stopped") == std::string::npos;
-  })) << Joined(pane.Rows());
+  EXPECT_TRUE(WaitForRedrawOver(pane, "Stopped")) << Joined(pane.Rows());
   EXPECT_EQ(pane.Flags(), "cursor=0 wrap=0");  // greet's own modes again
   std::string end = pane.ExitCodeAndEcho();
   EXPECT_EQ(end.substr(end.size() - 5), " echo") << end;
@@ -141,9 +142,7 @@ TEST(JobControl, AResizedTerminalIsDrawnAgain) {
   pane.Scribble("\x1b[9;11Hscribbled over the report");
   ASSERT_TRUE(WaitForPane(pane.Session, "scribbled"));
   TmuxCommand(pane.Session, {"resize-window", "-x", "100", "-y", "30"});
-  EXPECT_TRUE(WaitUntil(pane, [](const std::vector<std::string>& rows) {
-    return ReportInPlace(rows) && Joined(rows).find("scribbled") == std::string::npos;
-  })) << Joined(pane.Rows());
+  EXPECT_TRUE(WaitForRedrawOver(pane, "scribbled")) << Joined(pane.Rows());
   pane.ExitCodeAndEcho();
   EXPECT_EQ(pane.Flags(), "cursor=1 wrap=1");
 }

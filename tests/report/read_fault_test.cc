@@ -5,10 +5,10 @@
 // disk before the end: the whole 128-byte pieces of what was written.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -146,8 +146,7 @@ TEST(ScanFaults, CtrlCDuringTheScanEndsAtTheNextConsoleWrite) {
 // to its end: the header and the lines copied before the failing one, in
 // whole 128-byte pieces. A replacement keeps yesterday's bulletin.
 TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
-  const std::string header =
-      DisplayFileFor(Centred("New Callers", 73), Centred("Welcome aboard", 73), "").substr(0, 385);
+  const std::string header = DefaultDisplayFileFor("").substr(0, 385);
   for (long long offset : {1000LL, 5000LL, 70000LL}) {
     SCOPED_TRACE(offset);
     // Lines of 81 bytes: the one holding the offset is the first not copied.

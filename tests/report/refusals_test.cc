@@ -17,18 +17,6 @@
 
 namespace {
 
-RunDir& Prepared(RunDir& dir) {
-  dir.WriteConfig();
-  dir.WriteColours();
-  dir.WriteUsers({"-", "Pat|Lakeview|Ny|||0", "Old|C|S|||30"});
-  return dir;
-}
-
-const std::string PatList =
-    "  Pat                   From LAKEVIEW, NY          First Called on 03/10/24    \r\n"
-    "\r\n"
-    "               There Have Been 1 New Callers In The Last 7 Days\r\n";
-
 bool IsLink(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -90,7 +78,7 @@ class PlantedList : public testing::TestWithParam<PlantedCase> {};
 // is changed; the file it leads to keeps its bytes and the link stays a link.
 TEST_P(PlantedList, IsRefusedAndNothingIsWritten) {
   RunDir dir;
-  Prepared(dir);
+  PreparedWithPat(dir);
   WriteFile(dir / "victim.txt", "the sysop's own notes");
   GetParam().Plant(dir);
   const bool wasLink = IsLink(dir / "QMDATA.DAT") || IsLink(dir / "qmdata.dat");
@@ -116,7 +104,7 @@ TEST(Refusals, DisplayNameOfTheSettingsIsRefused) {
     SCOPED_TRACE(name);
     RunDir dir;
     dir.DisplayName = name;
-    Prepared(dir);
+    PreparedWithPat(dir);
     ASSERT_EQ(symlink("GREET.CFG", (dir / "SETTINGS.LNK").c_str()), 0);
     Snapshot before = Take(dir);
     RunResult r = RunGreet(dir.Path);
@@ -126,18 +114,23 @@ TEST(Refusals, DisplayNameOfTheSettingsIsRefused) {
   }
 }
 
+// What may stand in an input's place that is no regular file; a directory
+// comes last.
+struct NoFile {
+  const char* Name;
+  void (*Make)(const std::string& path);
+};
+
+const NoFile NoFiles[] = {
+    {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+    {"device", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+    {"directory", [](const std::string& p) { MakeDirs(p); }},
+};
+
 // A user database that is no file (a FIFO, a device) fails with 5 as a
 // directory does, at once, without waiting for a writer or reading for ever.
 TEST(Refusals, DatabaseThatIsNoFileIsAccessDenied) {
-  struct Case {
-    const char* Name;
-    void (*Make)(const std::string& path);
-  } cases[] = {
-      {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
-      {"device", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
-      {"directory", [](const std::string& p) { MakeDirs(p); }},
-  };
-  for (const Case& c : cases) {
+  for (const NoFile& c : NoFiles) {
     SCOPED_TRACE(c.Name);
     RunDir dir;
     dir.WriteConfig();
@@ -156,31 +149,23 @@ TEST(Refusals, DatabaseThatIsNoFileIsAccessDenied) {
 // as a directory of that name does: the same report, the same exit code, and
 // no wait on the file. The runs pause four seconds each, so they run at once.
 TEST(Refusals, SettingsFileThatIsNoFileFailsItsExistenceTest) {
-  struct Case {
-    const char* File;
-    const char* Kind;
-  } cases[] = {{"GREET.CFG", "device"}, {"GREET.CFG", "fifo"}, {"GREET.CFG", "directory"},
-               {"COLORS.CFG", "device"}, {"COLORS.CFG", "fifo"}, {"COLORS.CFG", "directory"}};
-  std::vector<RunDir> dirs(std::size(cases));
-  std::vector<ChildProcess> runs(std::size(cases));
-  std::vector<Command> commands(std::size(cases));
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
+  const std::string files[] = {"GREET.CFG", "COLORS.CFG"};
+  constexpr std::size_t kinds = std::size(NoFiles);
+  // Run i is files[i / kinds] made NoFiles[i % kinds].
+  constexpr std::size_t count = std::size(files) * kinds;
+  std::vector<RunDir> dirs(count);
+  std::vector<ChildProcess> runs(count);
+  std::vector<Command> commands(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& file = files[i / kinds];
     RunDir& dir = dirs[i];
     dir.WriteUsers({"-", "Pat|Lakeview|Ny|||0"});
-    if (std::string(cases[i].File) == "GREET.CFG") {
+    if (file == "GREET.CFG") {
       dir.WriteColours();
     } else {
       dir.WriteConfig();
     }
-    std::string path = dir / cases[i].File;
-    std::string kind = cases[i].Kind;
-    if (kind == "device") {
-      ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
-    } else if (kind == "fifo") {
-      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-    } else {
-      MakeDirs(path);
-    }
+    NoFiles[i % kinds].Make(dir / file);
     Command& c = commands[i];
     c.Args = {"timeout", "-s", "KILL", "20", "faketime", FakeNow, GREET_BINARY};
     c.Dir = dir.Path;
@@ -192,12 +177,13 @@ TEST(Refusals, SettingsFileThatIsNoFileFailsItsExistenceTest) {
     results.push_back(FinishProcess(runs[i]));
     if (FakeTimeRefused(results.back())) results.back() = RunUnderFakeTime(commands[i]);
   }
-  for (std::size_t i = 0; i < std::size(cases); i += 3) {
-    SCOPED_TRACE(cases[i].File);
-    const RunResult& asDirectory = results[i + 2];
-    EXPECT_NE(asDirectory.Stdout.find(cases[i].File), std::string::npos) << asDirectory.Stdout;
-    for (std::size_t k = i; k < i + 2; ++k) {
-      SCOPED_TRACE(cases[k].Kind);
+  for (std::size_t i = 0; i < count; i += kinds) {
+    const std::string& file = files[i / kinds];
+    SCOPED_TRACE(file);
+    const RunResult& asDirectory = results[i + kinds - 1];
+    EXPECT_NE(asDirectory.Stdout.find(file), std::string::npos) << asDirectory.Stdout;
+    for (std::size_t k = i; k < i + kinds - 1; ++k) {
+      SCOPED_TRACE(NoFiles[k % kinds].Name);
       EXPECT_EQ(results[k].ExitCode, asDirectory.ExitCode);
       EXPECT_EQ(results[k].Stdout, asDirectory.Stdout);
       EXPECT_FALSE(FileExists(dirs[k] / "QMDATA.DAT"));
@@ -210,7 +196,7 @@ TEST(Refusals, SettingsFileThatIsNoFileFailsItsExistenceTest) {
 // truncation of the list the first is writing.
 TEST(Refusals, ARunDirectoryInUseIsRefused) {
   RunDir dir;
-  Prepared(dir);
+  PreparedWithPat(dir);
   WriteFile(dir / "QMDATA.DAT", "the other run's list, half written");
   WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
   int held = open((dir / "QMDATA.DAT").c_str(), O_RDWR);
@@ -234,7 +220,7 @@ TEST(Refusals, ARunDirectoryInUseIsRefused) {
 TEST(Refusals, DisplayFileToAClosedStandardOutputIsAnInvalidHandle) {
   RunDir dir;
   dir.DisplayName = "";
-  Prepared(dir);
+  PreparedWithPat(dir);
   std::string users = ReadFile(dir.UsersPath());
   // Not under faketime, whose start-up takes the free descriptor 1 itself.
   Command c;
@@ -277,8 +263,7 @@ TEST(Refusals, FileSizeLimitIsADiskFull) {
     EXPECT_EQ(dir.List().size() == 512, c.ListCut) << dir.List().size();
     EXPECT_EQ(dir.List().find('\x01'), std::string::npos);  // nothing of yesterday's is left
     EXPECT_EQ(ReadFile(dir.UsersPath()), before);
-    std::string listing = RunInDir(dir.Path, {"ls", "-a"}).Stdout;
-    EXPECT_EQ(listing.find(".NEWUSERS.BBS."), std::string::npos) << listing;
+    EXPECT_EQ(Leftovers(dir.Path), "");
   }
 }
 

@@ -3,14 +3,11 @@
 // file's edge cases.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "greet_run.h"
 
 namespace {
 
-const std::string Title1 = Centred("New Callers", 73);
-const std::string Title2 = Centred("Welcome aboard", 73);
 
 struct ScanCase {
   const char* Name;
@@ -93,7 +90,7 @@ TEST_P(ScanTable, ListAndDisplayFile) {
   RunResult r = RunGreet(dir.Path);
   EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
   EXPECT_EQ(dir.List(), c.ExpectedList);
-  EXPECT_EQ(dir.Display(), DisplayFileFor(Title1, Title2, c.ExpectedList));
+  EXPECT_EQ(dir.Display(), DefaultDisplayFileFor(c.ExpectedList));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanTable, ::testing::ValuesIn(ScanCases),
@@ -127,7 +124,7 @@ TEST(Scan, ColourStringsInFrontOfTheirPieces) {
       "\r\n"
       "@0D@\t               There Have Been 1 New Callers In The Last 7 Days\r\n";
   EXPECT_EQ(dir.List(), expected);
-  EXPECT_EQ(dir.Display(), DisplayFileFor(Title1, Title2, expected));
+  EXPECT_EQ(dir.Display(), DefaultDisplayFileFor(expected));
 }
 
 // A list line longer than 255 bytes is whole in QMDATA.DAT and cut to its
@@ -143,7 +140,7 @@ TEST(Scan, OverLongListLineIsCutInTheDisplayFile) {
   std::size_t firstEnd = list.find("\r\n");
   ASSERT_EQ(firstEnd, 79u + 6 * 60);
   std::string cut = list.substr(0, 255) + "\r\n" + list.substr(firstEnd + 2);
-  EXPECT_EQ(dir.Display(), DisplayFileFor(Title1, Title2, cut));
+  EXPECT_EQ(dir.Display(), DefaultDisplayFileFor(cut));
 }
 
 // A 0x1A byte ends a text file: the display file's copy stops there.
@@ -157,7 +154,7 @@ TEST(Scan, CtrlZInANameEndsTheCopy) {
                      Line("Third", "C, S", "03/10/24") + "\r\n" + ClosingLine(3, 7);
   EXPECT_EQ(dir.List(), list);
   EXPECT_EQ(dir.Display(),
-            DisplayFileFor(Title1, Title2, Line("First", "C, S", "03/10/24") + "  Pa\r\n"));
+            DefaultDisplayFileFor(Line("First", "C, S", "03/10/24") + "  Pa\r\n"));
 }
 
 // Raw records, for length bytes that make_users would not write.
@@ -211,7 +208,7 @@ TEST(Scan, DatabaseWithoutARecordOne) {
     RunResult r = RunGreet(dir.Path);
     EXPECT_EQ(r.ExitCode, 0) << r.Stdout;
     EXPECT_EQ(dir.List(), "\r\n" + ClosingLine(0, 7));
-    EXPECT_EQ(dir.Display(), DisplayFileFor(Title1, Title2, "\r\n" + ClosingLine(0, 7)));
+    EXPECT_EQ(dir.Display(), DefaultDisplayFileFor("\r\n" + ClosingLine(0, 7)));
   }
 }
 
@@ -278,7 +275,7 @@ TEST(Scan, MixedCaseNamesOnDisk) {
   std::string list = Line("Pat", "C, S", "03/10/24") + "\r\n" + ClosingLine(1, 7);
   EXPECT_EQ(ReadFile(dir / "qmdata.dat"), list);
   EXPECT_FALSE(FileExists(dir / "QMDATA.DAT"));
-  EXPECT_EQ(ReadFile(dir / "out/NewUsers.Bbs"), DisplayFileFor(Title1, Title2, list));
+  EXPECT_EQ(ReadFile(dir / "out/NewUsers.Bbs"), DefaultDisplayFileFor(list));
   EXPECT_FALSE(FileExists(dir / "out/NEWUSERS.BBS"));
 }
 

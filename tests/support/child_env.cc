@@ -30,6 +30,8 @@ std::string ChildAsanOptions() {
   return (asan && *asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
 }
 
-std::vector<std::string> PinnedEnvironment() {
-  return EnvironmentWith({"TZ=UTC", "ASAN_OPTIONS=" + ChildAsanOptions()}, {"FAKETIME"});
+std::vector<std::string> PinnedEnvironment(const std::vector<std::string>& set) {
+  std::vector<std::string> pinned = {"TZ=UTC", "ASAN_OPTIONS=" + ChildAsanOptions()};
+  pinned.insert(pinned.end(), set.begin(), set.end());
+  return EnvironmentWith(pinned, {"FAKETIME"});
 }

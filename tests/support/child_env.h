@@ -14,6 +14,6 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& set,
 // sanitizer's run-time.
 std::string ChildAsanOptions();
 
-// For a program run under faketime: TZ=UTC, the ASAN_OPTIONS above, and no
-// FAKETIME settings of the test's own.
-std::vector<std::string> PinnedEnvironment();
+// For a program run under faketime: TZ=UTC, the ASAN_OPTIONS above, the
+// entries of `set`, and no FAKETIME settings of the test's own.
+std::vector<std::string> PinnedEnvironment(const std::vector<std::string>& set = {});

@@ -1,5 +1,6 @@
 #include "tests/support/file_bytes.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,3 +26,12 @@ std::string ReadFileOrEmpty(const std::string& path) {
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
 void MakeDirs(const std::string& path) { std::filesystem::create_directories(path); }
+
+std::vector<std::string> DirectoryNames(const std::string& path) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(path, error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Throws when the file cannot be written.
 void WriteFile(const std::string& path, const std::string& bytes);
@@ -14,3 +15,5 @@ std::string ReadFileOrEmpty(const std::string& path);
 bool FileExists(const std::string& path);
 // Creates the directory and its parents.
 void MakeDirs(const std::string& path);
+// The names in a directory, sorted; none when it cannot be read.
+std::vector<std::string> DirectoryNames(const std::string& path);

@@ -7,14 +7,30 @@
 
 #include <chrono>
 
+namespace {
+
+std::optional<std::string> Variable(const char* name) {
+  const char* value = getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+void PutVariable(const char* name, const char* value) {
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+}
+
+void PutVariable(const char* name, const std::optional<std::string>& value) {
+  PutVariable(name, value ? value->c_str() : nullptr);
+}
+
+}  // namespace
+
 void TerminalCapture::SetUp() {
-  const char* old = getenv("LC_ALL");
-  savedLocale_ = old ? old : "";
-  hadLocale_ = old != nullptr;
-  const char* term = getenv("TERM");
-  savedTerm_ = term ? term : "";
-  hadTerm_ = term != nullptr;
-  setenv("TERM", "xterm", 1);
+  savedLocale_ = Variable("LC_ALL");
+  savedTerm_ = Variable("TERM");
+  SetTerm("xterm");
   ASSERT_TRUE(OpenPseudoTerminal(terminal_));
   termios raw{};
   tcgetattr(terminal_.Slave, &raw);
@@ -35,14 +51,8 @@ void TerminalCapture::SetUp() {
 }
 
 void TerminalCapture::TearDown() {
-  if (hadLocale_)
-    setenv("LC_ALL", savedLocale_.c_str(), 1);
-  else
-    unsetenv("LC_ALL");
-  if (hadTerm_)
-    setenv("TERM", savedTerm_.c_str(), 1);
-  else
-    unsetenv("TERM");
+  PutVariable("LC_ALL", savedLocale_);
+  PutVariable("TERM", savedTerm_);
   close(terminal_.Slave);  // the reader sees the end
   terminal_.Slave = -1;
   if (reader_.joinable()) reader_.join();
@@ -52,6 +62,8 @@ void TerminalCapture::SizeAndLocale(int columns, int rows, const char* locale) {
   SetTerminalSize(terminal_, columns, rows);
   setenv("LC_ALL", locale, 1);
 }
+
+void TerminalCapture::SetTerm(const char* term) { PutVariable("TERM", term); }
 
 std::string TerminalCapture::Sent() {
   static const std::string mark = "<end of what was sent>";

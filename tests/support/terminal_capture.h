@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -20,6 +21,8 @@ class TerminalCapture : public testing::Test {
 
   // Sets the terminal's size and LC_ALL.
   void SizeAndLocale(int columns, int rows, const char* locale);
+  // Sets TERM, or unsets it for nullptr.
+  void SetTerm(const char* term);
   // Everything sent to the terminal since the last call: a mark written
   // after it arrives after it. "?" when nothing arrives in time.
   std::string Sent();
@@ -29,6 +32,6 @@ class TerminalCapture : public testing::Test {
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::string received_;
-  std::string savedLocale_, savedTerm_;
-  bool hadLocale_ = false, hadTerm_ = false;
+  // The test's own LC_ALL and TERM; none when unset.
+  std::optional<std::string> savedLocale_, savedTerm_;
 };

@@ -160,10 +160,7 @@ TEST_F(TerminalViewTest, EndDrawsWhatWasNotYetShown) {
 TEST_F(TerminalViewTest, ATerminalThatCannotDrawGetsThePictureAtTheEnd) {
   for (const char* term : {static_cast<const char*>(nullptr), "", "dumb"}) {
     SCOPED_TRACE(term ? "TERM=" + std::string(term) : "TERM unset");
-    if (term)
-      setenv("TERM", term, 1);
-    else
-      unsetenv("TERM");
+    SetTerm(term);
     Start(80, 25);
     EXPECT_EQ(Terminal.Kind, ViewKind::Dump);
     PutText(2, 1, "Hello");

@@ -9,6 +9,7 @@
 #include "platform/io/console.h"
 #include "platform/pc/bios_video.h"
 #include "platform/pc/video_adapter.h"
+#include "tests/support/screen_cells.h"
 #include "tests/support/terminal_capture.h"
 
 class ConsoleOnTerminal : public TerminalCapture {
@@ -44,11 +45,10 @@ TEST_F(ConsoleOnTerminal, StandardOutputBytesGoThroughTeletypeAtTheCursor) {
   Sent();
   const char bytes[] = "ab\r\nc\td";
   EXPECT_EQ(WriteStandardOutput(bytes, sizeof bytes - 1), 0);
-  auto at = [](int column, int row) { return Adapter.Memory[CellAddress(0, column, row)]; };
-  EXPECT_EQ(at(0, 0), 'a');
-  EXPECT_EQ(at(1, 0), 'b');
-  EXPECT_EQ(at(0, 1), 'c');
-  EXPECT_EQ(at(8, 1), 'd');  // the tab went on to column 8
+  EXPECT_EQ(PageCharAt(0, 0, 0), 'a');
+  EXPECT_EQ(PageCharAt(0, 1, 0), 'b');
+  EXPECT_EQ(PageCharAt(0, 0, 1), 'c');
+  EXPECT_EQ(PageCharAt(0, 8, 1), 'd');  // the tab went on to column 8
   EXPECT_EQ(Adapter.CursorColumn[0], 9);
   std::string sent = Sent();
   EXPECT_NE(sent.find("ab"), std::string::npos) << sent;

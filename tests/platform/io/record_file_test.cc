@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::uint32_t Size = 733;
 
-// n records, each filled with its own number, and a partial one of 100 bytes.
+// n records, each filled with its own letter, and a partial one of 100 bytes.
 std::string Records(int n) {
   std::string bytes;
   for (int i = 0; i < n; ++i) bytes += std::string(Size, static_cast<char>('A' + i));
@@ -32,6 +32,16 @@ class RecordFileTest : public testing::Test {
   RecordFile f_;
 };
 
+// Positions at record n and reads it; the file result of the two, taken
+// back to 0 for the next read.
+int ReadRecordAt(RecordFile& f, int n, char* record) {
+  SeekRecord(f, n);
+  ReadRecord(f, record);
+  int code = Runtime.FileResult;
+  Runtime.FileResult = 0;
+  return code;
+}
+
 TEST_F(RecordFileTest, SizeInWholeRecordsAndAReadPastTheEnd) {
   mkdir("Data", 0755);
   WriteFile("Data/AllUsers.dat", Records(5));
@@ -42,9 +52,7 @@ TEST_F(RecordFileTest, SizeInWholeRecordsAndAReadPastTheEnd) {
 
   char record[Size];
   for (int n : {3, 1, 4}) {
-    SeekRecord(f_, n);
-    ReadRecord(f_, record);
-    EXPECT_EQ(Runtime.FileResult, 0);
+    EXPECT_EQ(ReadRecordAt(f_, n, record), 0);
     EXPECT_EQ(std::string(record, Size), std::string(Size, static_cast<char>('A' + n)));
   }
   SeekRecord(f_, 5);  // only the 100 bytes of the partial record are there
@@ -52,10 +60,7 @@ TEST_F(RecordFileTest, SizeInWholeRecordsAndAReadPastTheEnd) {
   ReadRecord(f_, record);
   EXPECT_EQ(Runtime.FileResult, 100);
   Runtime.FileResult = 0;
-  SeekRecord(f_, 9);
-  ReadRecord(f_, record);
-  EXPECT_EQ(Runtime.FileResult, 100);
-  Runtime.FileResult = 0;
+  EXPECT_EQ(ReadRecordAt(f_, 9, record), 100);
   CloseRecordFile(f_);
   EXPECT_EQ(Runtime.FileResult, 0);
   EXPECT_FALSE(f_.Open);
@@ -68,10 +73,7 @@ TEST_F(RecordFileTest, SmallFilesHoldNoWholeRecord) {
     ResetRecordFile(f_, Size);
     EXPECT_EQ(RecordFileSize(f_), 0) << bytes;
     char record[Size];
-    SeekRecord(f_, 1);
-    ReadRecord(f_, record);
-    EXPECT_EQ(Runtime.FileResult, 100) << bytes;
-    Runtime.FileResult = 0;
+    EXPECT_EQ(ReadRecordAt(f_, 1, record), 100) << bytes;
     CloseRecordFile(f_);
   }
 }
@@ -104,19 +106,12 @@ TEST_F(RecordFileTest, TheWindowHoldsWhatItReadUntilARecordBeyondIt) {
   ASSERT_EQ(NumberIn(record), "1");
   ASSERT_EQ(truncate("USERS.DAT", 50 * Size), 0);
   for (int n = 2; n < 90; ++n) {
-    SeekRecord(f_, n);
-    ReadRecord(f_, record);
-    ASSERT_EQ(Runtime.FileResult, 0) << n;
+    ASSERT_EQ(ReadRecordAt(f_, n, record), 0) << n;
     ASSERT_EQ(NumberIn(record), std::to_string(n));
   }
-  SeekRecord(f_, 90);
-  ReadRecord(f_, record);
-  EXPECT_EQ(Runtime.FileResult, 100);
-  Runtime.FileResult = 0;
+  EXPECT_EQ(ReadRecordAt(f_, 90, record), 100);
   // Back inside the file as it is now.
-  SeekRecord(f_, 49);
-  ReadRecord(f_, record);
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(ReadRecordAt(f_, 49, record), 0);
   EXPECT_EQ(NumberIn(record), "49");
   CloseRecordFile(f_);
 }

@@ -17,16 +17,27 @@
 
 #include "platform/base/runtime.h"
 #include "platform/base/signal_notes.h"
-#include "platform/host/terminal_view.h"
 #include "tests/support/current_dir.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pseudo_terminal.h"
 
 namespace {
 
+// A standard descriptor replaced by a copy of another for the life of the
+// object, then put back.
+struct Redirected {
+  Redirected(int target, int with) : Target(target), Saved(dup(target)) { dup2(with, target); }
+  ~Redirected() {
+    dup2(Saved, Target);
+    close(Saved);
+  }
+  Redirected(const Redirected&) = delete;
+  Redirected& operator=(const Redirected&) = delete;
+  int Target, Saved;
+};
+
 class TextFileTest : public testing::Test {
  protected:
-
   // Reads a file the way the display file's copy loop does: while not at the
   // end, one line (at most 255 bytes) and the rest of it skipped. A regular
   // file is read through a 64 KiB buffer; the same bytes are also read
@@ -40,12 +51,9 @@ class TextFileTest : public testing::Test {
       EXPECT_EQ(pipe(pipeEnds), 0);
       EXPECT_EQ(write(pipeEnds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
       close(pipeEnds[1]);
-      int saved = dup(STDIN_FILENO);
-      dup2(pipeEnds[0], STDIN_FILENO);
+      Redirected input(STDIN_FILENO, pipeEnds[0]);
       close(pipeEnds[0]);
       EXPECT_EQ(ReadAllLines("", lineFeedEndsLine), lines) << "through a pipe";
-      dup2(saved, STDIN_FILENO);
-      close(saved);
     }
     return lines;
   }
@@ -388,22 +396,20 @@ TEST_F(TextFileTest, ARefusedWriteKeepsWhatTheSystemTook) {
 
 TEST_F(TextFileTest, AnEmptyNameIsTheStandardInput) {
   WriteFile("IN.TXT", "from standard input\r\n");
-  int saved = dup(STDIN_FILENO);
-  int in = open("IN.TXT", O_RDONLY);
-  dup2(in, STDIN_FILENO);
-  close(in);
-
-  TextFile f;
-  AssignText(f, "");
-  EXPECT_EQ(f.Device, TextDevice::Standard);
-  ResetText(f);
   ShortString<255> line;
-  ReadText(f, line);
-  CloseText(f);
-  bool stillOpen = fcntl(STDIN_FILENO, F_GETFD) != -1;
-
-  dup2(saved, STDIN_FILENO);
-  close(saved);
+  bool stillOpen;
+  {
+    int in = open("IN.TXT", O_RDONLY);
+    Redirected input(STDIN_FILENO, in);
+    close(in);
+    TextFile f;
+    AssignText(f, "");
+    EXPECT_EQ(f.Device, TextDevice::Standard);
+    ResetText(f);
+    ReadText(f, line);
+    CloseText(f);
+    stillOpen = fcntl(STDIN_FILENO, F_GETFD) != -1;
+  }
   EXPECT_EQ(Runtime.FileResult, 0);
   EXPECT_EQ(line.Str(), "from standard input");
   EXPECT_TRUE(stillOpen);
@@ -429,26 +435,23 @@ TEST_F(TextFileTest, StandardOutputOnATerminalShowsEachWriteAtOnce) {
   PseudoTerminal terminal;
   ASSERT_TRUE(OpenPseudoTerminal(terminal));
   std::fflush(stdout);
-  int saved = dup(STDOUT_FILENO);
-  dup2(terminal.Slave, STDOUT_FILENO);
-
-  TextFile f;
-  AssignText(f, "");
-  RewriteText(f);
-  WriteText(f, "shown");
-  // Still open: a terminal must have the bytes without a close or a flush.
-  pollfd ready{terminal.Master, POLLIN, 0};
   std::string seen;
-  while (seen.size() < 5 && poll(&ready, 1, 5000) == 1) {
-    char bytes[16];
-    ssize_t n = read(terminal.Master, bytes, sizeof bytes);
-    if (n <= 0) break;
-    seen.append(bytes, static_cast<std::size_t>(n));
+  {
+    Redirected output(STDOUT_FILENO, terminal.Slave);
+    TextFile f;
+    AssignText(f, "");
+    RewriteText(f);
+    WriteText(f, "shown");
+    // Still open: a terminal must have the bytes without a close or a flush.
+    pollfd ready{terminal.Master, POLLIN, 0};
+    while (seen.size() < 5 && poll(&ready, 1, 5000) == 1) {
+      char bytes[16];
+      ssize_t n = read(terminal.Master, bytes, sizeof bytes);
+      if (n <= 0) break;
+      seen.append(bytes, static_cast<std::size_t>(n));
+    }
+    CloseText(f);
   }
-  CloseText(f);
-
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
   EXPECT_EQ(Runtime.FileResult, 0);
   EXPECT_EQ(seen, "shown");
 }

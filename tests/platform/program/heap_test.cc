@@ -3,11 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstring>
 
 #include "platform/base/runtime.h"
-#include "platform/host/terminal_view.h"
 #include "platform/program/program.h"
 
 namespace {

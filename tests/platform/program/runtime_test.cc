@@ -9,7 +9,6 @@
 
 #include <string>
 
-#include "platform/host/terminal_view.h"
 #include "platform/io/text_file.h"
 
 namespace {

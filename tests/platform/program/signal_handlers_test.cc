@@ -1,38 +1,20 @@
 // The signal handlers that InstallSignalHandlers puts in place: what a
 // signal ignored at start keeps, and what a fatal signal does before its
 // default action. Each case runs in a child process, which the signal may end.
-#include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/base/signal_ends.h"
 #include "platform/dos/replace_file.h"
 #include "platform/program/program.h"
 #include "tests/support/current_dir.h"
 #include "tests/support/file_bytes.h"
 
 namespace {
-
-// The names in the current directory, sorted, each followed by a blank.
-std::string RunEntries() {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(".")) {
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  std::string all;
-  for (const std::string& n : names) all += n + " ";
-  return all;
-}
 
 // Runs body in a child and gives how it ended (waitpid's status).
 template <typename Body>
@@ -66,7 +48,7 @@ TEST(SignalHandlers, AFatalSignalRemovesTheTemporaryFileAndStillEnds) {
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), signal);
     EXPECT_EQ(ReadFile("NEWUSERS.BBS"), "yesterday's bulletin");
-    EXPECT_EQ(RunEntries(), "NEWUSERS.BBS ");
+    EXPECT_EQ(DirectoryNames("."), std::vector<std::string>{"NEWUSERS.BBS"});
   }
 }
 #endif
