@@ -27,24 +27,12 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
-// The file that runs for a program name: as given when it holds a slash,
-// else the first executable of that name in PATH.
 std::string FindProgram(const std::string& name) {
-  if (name.find('/') != std::string::npos) {
-    if (access(name.c_str(), X_OK) == 0) return name;
-  } else if (const char* path = getenv("PATH")) {
-    std::string_view dirs = path;
-    while (true) {
-      std::size_t colon = dirs.find(':');
-      std::string dir(dirs.substr(0, colon));
-      std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-      if (access(candidate.c_str(), X_OK) == 0) return candidate;
-      if (colon == std::string_view::npos) break;
-      dirs.remove_prefix(colon + 1);
-    }
-  }
-  throw std::runtime_error("this test needs " + name +
-                           ", which is not installed (make check installs it)");
+  std::string program = ProgramPath(name);
+  if (program.empty())
+    throw std::runtime_error("this test needs " + name +
+                             ", which is not installed (make check installs it)");
+  return program;
 }
 
 int Wait(pid_t pid) {
@@ -120,4 +108,19 @@ int WaitForPidFile(const std::string& path) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return 0;
+}
+
+std::string ProgramPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
+  const char* path = getenv("PATH");
+  if (!path) return "";
+  std::string_view dirs = path;
+  while (true) {
+    std::size_t colon = dirs.find(':');
+    std::string dir(dirs.substr(0, colon));
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string_view::npos) return "";
+    dirs.remove_prefix(colon + 1);
+  }
 }

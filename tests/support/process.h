@@ -38,6 +38,10 @@ struct ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 };
 
+// The file that runs for a program name: as given when it holds a slash,
+// else the first executable of that name in PATH; "" when there is none.
+std::string ProgramPath(const std::string& name);
+
 // Throws when the program cannot be started at all, naming a program that
 // is not installed; an exec that fails ends the child with 127.
 void StartProcess(ChildProcess& p, const Command& command);

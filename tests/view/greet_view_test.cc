@@ -5,7 +5,6 @@
 // tests/view/data/bulletin.bbs is a display file that greet wrote on
 // 10 March 2024: a BBS name with "&", handles with "<" and "&", the origin
 // column in a lower-case colour code and a blinking count line.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -249,21 +248,6 @@ TEST(GreetView, AClosedPipeEndsQuietly) {
   EXPECT_EQ(ReadFile(dir / "stderr"), "");
 }
 
-namespace {
-
-std::vector<std::string> DirEntries(const std::string& path) {
-  std::vector<std::string> names;
-  DIR* d = opendir(path.c_str());
-  if (!d) return names;
-  while (dirent* e = readdir(d))
-    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-}  // namespace
-
 TEST(GreetViewOutputFile, WrittenWholeInPlaceOfTheOld) {
   TempDir dir;
   std::string out = dir / "bulletin.html";
@@ -276,7 +260,7 @@ TEST(GreetViewOutputFile, WrittenWholeInPlaceOfTheOld) {
   struct stat st {};
   ASSERT_EQ(stat(out.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);  // the old file's mode
-  EXPECT_EQ(DirEntries(dir.Path), std::vector<std::string>{"bulletin.html"});
+  EXPECT_EQ(DirectoryNames(dir.Path), std::vector<std::string>{"bulletin.html"});
   // -oFILE and "-o -" (standard output) as well.
   r = RunView({"--text", "-o" + (dir / "b.txt"), DataPath("bulletin.bbs")});
   EXPECT_EQ(ReadFile(dir / "b.txt"), DataFile("bulletin.txt"));
@@ -298,7 +282,7 @@ TEST(GreetViewOutputFile, ALinksTargetIsReplacedAndADeviceWritten) {
   ASSERT_EQ(lstat((dir / "page.txt").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(ReadFile(dir / "www/page.txt"), DataFile("bulletin.txt"));
-  EXPECT_EQ(DirEntries(dir / "www"), std::vector<std::string>{"page.txt"});
+  EXPECT_EQ(DirectoryNames(dir / "www"), std::vector<std::string>{"page.txt"});
 
   r = RunView({"--text", DataPath("bulletin.bbs"), "-o", "/dev/null"});
   EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
@@ -337,13 +321,13 @@ TEST(GreetViewOutputFile, AFailureLeavesTheOldFileAndNoTrace) {
   r = RunView({"--html", "-", "-o", out}, {}, t.Master);
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(ReadFile(out), "the old page");
-  EXPECT_EQ(DirEntries(dir.Path), std::vector<std::string>{"page.html"});
+  EXPECT_EQ(DirectoryNames(dir.Path), std::vector<std::string>{"page.html"});
   // The name is a directory: it stays one, and nothing is left beside it.
   MakeDirs(dir / "sub/adir");
   r = RunView({"--text", DataPath("bulletin.bbs"), "-o", dir / "sub/adir"});
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Stderr, "greet-view: cannot write " + (dir / "sub/adir") + ": Is a directory\n");
-  EXPECT_EQ(DirEntries(dir / "sub"), std::vector<std::string>{"adir"});
+  EXPECT_EQ(DirectoryNames(dir / "sub"), std::vector<std::string>{"adir"});
   // Its directory does not exist.
   r = RunView({"--text", DataPath("bulletin.bbs"), "-o", dir / "none/out.txt"});
   EXPECT_EQ(r.ExitCode, 1);

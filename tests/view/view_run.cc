@@ -1,9 +1,5 @@
 #include "tests/view/view_run.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "tests/support/child_env.h"
 #include "tests/support/file_bytes.h"
 
@@ -32,20 +28,7 @@ RunResult RunView(const std::vector<std::string>& args, const std::vector<std::s
 }
 
 std::string FindTool(const std::vector<std::string>& names) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  for (const std::string& name : names) {
-    if (name.find('/') != std::string::npos) {
-      if (access(name.c_str(), X_OK) == 0) return name;
-      continue;
-    }
-    for (std::size_t start = 0; start <= dirs.size();) {
-      std::size_t end = dirs.find(':', start);
-      if (end == std::string::npos) end = dirs.size();
-      std::string candidate = dirs.substr(start, end - start) + "/" + name;
-      if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-      start = end + 1;
-    }
-  }
+  for (const std::string& name : names)
+    if (std::string path = ProgramPath(name); !path.empty()) return path;
   return "";
 }
