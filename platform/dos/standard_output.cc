@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/base/error_codes.h"
+#include "platform/base/signal_notes.h"
 #include "platform/dos/dos_files.h"
 #include "platform/host/terminal_view.h"
 #include "platform/pc/bios_video.h"
@@ -40,6 +41,7 @@ void ShowOnTerminal(const std::uint8_t* bytes, std::size_t count) {
 int StandardOutputDescriptor() { return Terminal.Kind == ViewKind::Dump ? Terminal.Fd : 1; }
 
 int WriteStandardOutput(const void* bytes, std::size_t count, bool checked) {
+  if (checked) CheckTermination();
   if (Terminal.Kind == ViewKind::Terminal) {
     ShowOnTerminal(static_cast<const std::uint8_t*>(bytes), count);
     return DosOk;
@@ -47,5 +49,5 @@ int WriteStandardOutput(const void* bytes, std::size_t count, bool checked) {
   if (count == 0) return DosOk;
   if (Terminal.Kind == ViewKind::Dump) Terminal.StandardOutputCarriedFile = true;
   int fd = StandardOutputDescriptor();
-  return checked ? DosWrite(fd, bytes, count) : DosWriteUnchecked(fd, bytes, count);
+  return DosWriteUnchecked(fd, bytes, count);
 }

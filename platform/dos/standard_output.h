@@ -16,8 +16,9 @@ extern StandardDevices StandardDevice;
 // through BIOS teletype output at the cursor; off a terminal they go to the
 // view's descriptor as they are (to descriptor 1 with no view, as in
 // in-process tests), and the screen picture is then left out at the end.
-// Returns a DOS error code. Unchecked, a pending termination signal is left
-// for later (DosWriteUnchecked).
+// Returns a DOS error code. Checked, a pending termination signal ends the
+// program first, on a terminal or off it; unchecked, it is left for later
+// (DosWriteUnchecked).
 [[nodiscard]] int WriteStandardOutput(const void* bytes, std::size_t count, bool checked = true);
 // The descriptor that standard output's bytes go to off a terminal.
 int StandardOutputDescriptor();

@@ -147,12 +147,10 @@ void WriteBuffer(TextFile& f) {
   f.BufferPos = 0;
   if (count == 0) return;
   int code;
-  if (f.Device == TextDevice::Standard) {
-    CheckTermination();
+  if (f.Device == TextDevice::Standard)
     code = WriteStandardOutput(f.Small, static_cast<std::size_t>(count));
-  } else {
+  else
     code = DosWrite(f.Handle, f.Small, static_cast<std::size_t>(count));
-  }
   SetFileResult(code);
 }
 
