@@ -15,9 +15,13 @@
 #include "platform/dos/dos_path.h"
 
 int OpenHostNoWait(const std::string& hostPath, int flags) {
+  return OpenAtNoWait(AT_FDCWD, hostPath, flags);
+}
+
+int OpenAtNoWait(int directory, const std::string& name, int flags) {
   int fd;
   do {
-    fd = open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    fd = openat(directory, name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -52,6 +56,20 @@ int OpenHost(const std::string& path, int flags, bool regularOnly, int& handle) 
   return DosOk;
 }
 
+// The final name of a walked path, opened where the walk found it and never
+// through a link: one that took the name's place after the walk is refused
+// as access denied.
+int OpenWalked(WalkedPath& walked, int flags, bool regularOnly, int& handle) {
+  int fd = OpenAtNoWait(walked.Directory, walked.Name, flags | O_NOFOLLOW);
+  int error = errno;
+  CloseWalk(walked);
+  if (fd < 0) return error == ELOOP ? DosAccessDenied : DosErrorFromErrno(error, true);
+  struct stat st;
+  if (int code = AdmitOpened(fd, regularOnly, st)) return code;
+  handle = fd;
+  return DosOk;
+}
+
 }  // namespace
 
 int DosCreateHost(const std::string& hostPath, int& handle) {
@@ -67,18 +85,18 @@ int DosOpen(std::string_view dosPath, std::uint8_t openMode, int& handle) {
     case 2: flags = O_RDWR; break;
     default: return DosInvalidAccess;
   }
-  std::string host;
-  if (int code = ResolveDosPath(dosPath, host)) return code;
+  WalkedPath walked;
+  if (int code = WalkDosPath(dosPath, false, walked)) return code;
   // What is read must be a file: a FIFO or a device would block the read or
   // never end it. Writing to a device (the null device, a full one) is fine.
-  return OpenHost(host, flags, flags != O_WRONLY, handle);
+  return OpenWalked(walked, flags, flags != O_WRONLY, handle);
 }
 
 int DosCreate(std::string_view dosPath, int& handle) {
   CheckTermination();
-  std::string host;
-  if (int code = ResolveDosPathForCreate(dosPath, host)) return code;
-  return DosCreateHost(host, handle);
+  WalkedPath walked;
+  if (int code = WalkDosPath(dosPath, true, walked)) return code;
+  return OpenWalked(walked, O_RDWR | O_CREAT | O_TRUNC, false, handle);
 }
 
 int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got) {

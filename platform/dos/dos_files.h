@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-// Opens an existing file. A directory is refused with 5, and so is anything
+// Opens an existing file, through the path walk (no symbolic link of
+// another account's is followed: 5). A directory is refused with 5, and so is anything
 // but a regular file (a FIFO, a device, a socket) that is opened for
 // reading, without waiting on it. The open-mode byte: access in bits 0-2 (0
 // read, 1 write, 2 read/write); the sharing bits take no lock, which is what
@@ -28,6 +29,8 @@
 // controlling terminal, mode 0666 for a new file. The descriptor, or -1
 // with errno set.
 int OpenHostNoWait(const std::string& hostPath, int flags);
+// The same for a name in a directory's descriptor (openat).
+int OpenAtNoWait(int directory, const std::string& name, int flags);
 // Then what was opened is checked: a directory is refused with 5 (as DOS
 // refuses to open one as a file), and with regularOnly so is anything but a
 // regular file; a refused descriptor is closed. What is not a regular file

@@ -1,15 +1,30 @@
 // DOS paths on a Linux file system. '\' and '/' both separate components, a
 // drive prefix "X:" is dropped, a leading separator means the root, and each
 // component is looked up in its directory: an exact match first, else an
-// ASCII case-insensitive one (of several, the first in byte order).
+// ASCII case-insensitive one (of several, the first in byte order). The
+// look-up is the path walk (platform/base/path_walk.h): one name at a time,
+// through no symbolic link that another account owns.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-// Maps an existing file's DOS path to a host path. Returns a DOS error code:
-// 2 when the final file is missing, 3 when a directory on the way is missing
-// or is not a directory, 5 when no final component is left ("C:", "\").
+#include "platform/base/path_walk.h"
+
+// Walks a DOS path to its final directory and name. Returns a DOS error
+// code: 0 when the final file exists, or (forCreate) when it does not but
+// its directory does; 2 when the final file is missing; 3 when a directory
+// on the way is missing or is not a directory, or a symbolic link leads
+// nowhere or round in a loop; 5 when a symbolic link is owned by another
+// account, or no final component is left ("C:", "\"). On 0 the walked
+// directory is open (CloseWalk).
+// followFinalLink false: a final symbolic link is not followed (WalkPath).
+[[nodiscard]] int WalkDosPath(std::string_view dosPath, bool forCreate, WalkedPath& walked,
+                              bool followFinalLink = true);
+
+// The host path of an existing file (the walk's directory and name joined;
+// a final symbolic link is left as it is), for comparisons and messages;
+// the same codes.
 [[nodiscard]] int ResolveDosPath(std::string_view dosPath, std::string& hostPath);
 
 // Like ResolveDosPath for a file about to be created: a final component that

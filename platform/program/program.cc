@@ -8,6 +8,7 @@
 #include <csignal>
 #include <string>
 
+#include "platform/base/diagnostic.h"
 #include "platform/base/full_write.h"
 #include "platform/base/runtime.h"
 #include "platform/base/signal_ends.h"
@@ -157,5 +158,8 @@ int RunProgram(void (*body)()) {
   RunEndStep(EndTerminalView);
   if (Runtime.RunErrorRaised)
     WriteReportLine(RunErrorReportLine(Runtime.ExitCode, Runtime.RunErrorPlace));
+  // Standard output keeps exactly the bytes it always had; why the run
+  // ended so is told on standard error, last.
+  WriteDiagnostic();
   return Runtime.ExitCode;
 }

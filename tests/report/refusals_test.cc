@@ -121,11 +121,32 @@ struct NoFile {
   void (*Make)(const std::string& path);
 };
 
-const NoFile NoFiles[] = {
-    {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
-    {"device", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
-    {"directory", [](const std::string& p) { MakeDirs(p); }},
-};
+// Another account's symbolic link to a good file of the right contents is
+// refused too: it could as well lead to a file only root may read. Only root
+// can give a link to another account, so the case is there when the tests
+// run as root, as they do in CI.
+void PlantForeignLink(const std::string& p) {
+  std::string real = p + ".real";
+  if (FileExists(p)) {
+    ASSERT_EQ(rename(p.c_str(), real.c_str()), 0);
+  } else {
+    WriteFile(real, "");
+  }
+  ASSERT_EQ(symlink(real.c_str(), p.c_str()), 0);
+  ASSERT_EQ(lchown(p.c_str(), NobodyId, NobodyId), 0);
+}
+
+std::vector<NoFile> NoFileKinds() {
+  std::vector<NoFile> kinds = {
+      {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+      {"device", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+  };
+  if (geteuid() == 0) kinds.push_back({"another account's link", PlantForeignLink});
+  kinds.push_back({"directory", [](const std::string& p) { MakeDirs(p); }});
+  return kinds;
+}
+
+const std::vector<NoFile> NoFiles = NoFileKinds();
 
 // A user database that is no file (a FIFO, a device) fails with 5 as a
 // directory does, at once, without waiting for a writer or reading for ever.
@@ -145,14 +166,40 @@ TEST(Refusals, DatabaseThatIsNoFileIsAccessDenied) {
   }
 }
 
+// The BBS directory reached through a symbolic link: followed when root or
+// greet's own account made it, refused (5, nothing read) when another
+// account did, as the link could lead to any directory root may read.
+TEST(Refusals, BbsDirectoryThroughALinkIsFollowedOnlyWhenTrusted) {
+  for (bool foreign : {false, true}) {
+    if (foreign && geteuid() != 0) continue;  // only root can give a link away
+    SCOPED_TRACE(foreign ? "another account's link" : "own link");
+    RunDir dir;
+    PreparedWithPat(dir);
+    ASSERT_EQ(rename((dir / "BBS").c_str(), (dir / "real-bbs").c_str()), 0);
+    ASSERT_EQ(symlink("real-bbs", (dir / "BBS").c_str()), 0);
+    if (foreign) {
+      ASSERT_EQ(lchown((dir / "BBS").c_str(), NobodyId, NobodyId), 0);
+    }
+    RunResult r = RunGreet(dir.Path);
+    if (foreign) {
+      EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
+      EXPECT_EQ(dir.List(), "");
+      EXPECT_FALSE(FileExists(dir / "NEWUSERS.BBS"));
+    } else {
+      EXPECT_EQ(r.ExitCode, 0) << r.Stdout;
+      EXPECT_EQ(dir.List(), PatList);
+    }
+  }
+}
+
 // GREET.CFG or COLORS.CFG that is no file fails its existence test exactly
 // as a directory of that name does: the same report, the same exit code, and
 // no wait on the file. The runs pause four seconds each, so they run at once.
 TEST(Refusals, SettingsFileThatIsNoFileFailsItsExistenceTest) {
   const std::string files[] = {"GREET.CFG", "COLORS.CFG"};
-  constexpr std::size_t kinds = std::size(NoFiles);
+  const std::size_t kinds = NoFiles.size();
   // Run i is files[i / kinds] made NoFiles[i % kinds].
-  constexpr std::size_t count = std::size(files) * kinds;
+  const std::size_t count = std::size(files) * kinds;
   std::vector<RunDir> dirs(count);
   std::vector<ChildProcess> runs(count);
   std::vector<Command> commands(count);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/base/diagnostic.h"
 #include "platform/base/heap.h"
 #include "platform/base/runtime.h"
 #include "platform/base/signal_ends.h"
@@ -31,6 +32,7 @@ void ResetPlatform() {
   Runtime = RunState{};
   ClearPendingSignals();
   Ends = SignalEnds{};
+  Diagnostic = DiagnosticState{};
   // Blocks still held count on; only the budget goes back.
   Heap.Budget = HeapState{}.Budget;
 #if GREET_TEST_LAYER >= 2

@@ -1,0 +1,19 @@
+// The diagnostic line.
+#include "platform/base/diagnostic.h"
+
+#include <unistd.h>
+
+#include "platform/base/full_write.h"
+
+DiagnosticState Diagnostic;
+
+void SetDiagnostic(std::string line) {
+  if (Diagnostic.Line.empty()) Diagnostic.Line = std::move(line);
+}
+
+void WriteDiagnostic() {
+  if (Diagnostic.Line.empty()) return;
+  std::string text = Diagnostic.Program + ": " + Diagnostic.Line + "\n";
+  Diagnostic.Line.clear();
+  (void)WriteFully(STDERR_FILENO, text.data(), text.size());
+}

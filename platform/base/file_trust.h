@@ -1,0 +1,23 @@
+// Whom a file is trusted from: the rules by which a symbolic link is
+// followed and a directory is written into, so that another account that
+// shares the BBS's directories cannot send the program's reads or writes
+// elsewhere.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+// A symbolic link is followed only when root or the effective user owns it.
+// Stricter than the kernel's protected links, which trust any link outside
+// sticky world-writable directories and trust the directory's owner too.
+bool LinkTrusted(const struct stat& link);
+
+// When the program runs as root, a directory it writes into must be root's
+// with no write bit for group or others; any other account writes where it
+// may.
+bool DirectoryTrusted(const struct stat& directory);
+
+// Why such a directory is refused and what to do, for standard error:
+// "DIR: owned by NAME (mode 0775), ...".
+std::string UntrustedDirectoryReason(const std::string& shown, const struct stat& directory);

@@ -1,0 +1,230 @@
+// The walk. Each name is opened with O_PATH | O_NOFOLLOW, so that a link is
+// seen as a link (its owner read from the link itself, its text read through
+// the same descriptor) and a directory is entered by the descriptor that was
+// checked.
+#include "platform/base/path_walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/base/file_trust.h"
+
+namespace {
+
+constexpr int MaxLinks = 40;
+
+struct Step {
+  std::string Name;
+  bool FromPath;  // from the given path (may match ignoring case), not a link's text
+};
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  return true;
+}
+
+int OpenPath(int directory, const char* name) {
+  int fd;
+  do {
+    fd = openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The first entry of the directory that matches the name ignoring case, in
+// byte order. 0 with `found` set, ENOENT when nothing matches, else the
+// errno of the search.
+int FindIgnoringCase(int directory, std::string_view name, std::string& found) {
+  bool anyLetter = false;
+  for (char c : name) anyLetter = anyLetter || IsAsciiLetter(c);
+  if (!anyLetter) return ENOENT;  // only the exact name could match
+  int readable = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (readable < 0) return errno;
+  DIR* dir = fdopendir(readable);
+  if (!dir) {
+    int error = errno;
+    close(readable);
+    return error;
+  }
+  bool any = false;
+  int error = 0;
+  for (;;) {
+    // readdir ends a failed read as it ends the directory: only errno tells.
+    errno = 0;
+    dirent* entry = readdir(dir);
+    if (!entry) {
+      error = errno;
+      break;
+    }
+    std::string_view candidate = entry->d_name;
+    if (candidate == "." || candidate == ".." || !SameIgnoringAsciiCase(candidate, name)) continue;
+    // std::string compares bytes as unsigned values.
+    if (!any || candidate < std::string_view(found)) found = std::string(candidate);
+    any = true;
+  }
+  closedir(dir);
+  if (error != 0) return error;
+  return any ? 0 : ENOENT;
+}
+
+void Append(std::string& shown, std::string_view name) {
+  if (!shown.empty() && shown.back() != '/') shown += '/';
+  shown += name;
+}
+
+void SplitInto(std::string_view text, std::vector<Step>& pending, bool fromPath) {
+  // Pushed last first: the walk takes them from the back.
+  std::size_t end = text.size();
+  while (end > 0) {
+    std::size_t start = text.rfind('/', end - 1);
+    start = start == std::string_view::npos ? 0 : start + 1;
+    if (end > start) pending.push_back({std::string(text.substr(start, end - start)), fromPath});
+    if (start == 0) break;
+    end = start - 1;
+  }
+}
+
+WalkResult Fail(WalkedPath& walked, int& directory, WalkResult result, int error = 0) {
+  if (directory >= 0) close(directory);
+  directory = -1;
+  walked.Directory = -1;
+  walked.Error = error;
+  return result;
+}
+
+int OpenRoot(bool absolute) {
+  return open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace
+
+WalkResult WalkPath(const std::vector<std::string_view>& components, bool absolute,
+                    bool ignoreCase, WalkedPath& walked, bool followFinalLink) {
+  walked = WalkedPath{};
+  std::vector<Step> pending;
+  for (std::size_t i = components.size(); i-- > 0;)
+    if (!components[i].empty()) pending.push_back({std::string(components[i]), true});
+  int directory = OpenRoot(absolute);
+  if (directory < 0) return Fail(walked, directory, WalkResult::Failed, errno);
+  walked.Shown = absolute ? "/" : "";
+  if (pending.empty()) return Fail(walked, directory, WalkResult::Failed, EISDIR);
+  int links = 0;
+
+  while (!pending.empty()) {
+    Step step = std::move(pending.back());
+    pending.pop_back();
+    bool last = pending.empty();
+    int fd = OpenPath(directory, step.Name.c_str());
+    if (fd < 0 && errno == ENOENT && ignoreCase && step.FromPath && step.Name != "." &&
+        step.Name != "..") {
+      std::string found;
+      int error = FindIgnoringCase(directory, step.Name, found);
+      if (error == 0) {
+        step.Name = found;
+        fd = OpenPath(directory, step.Name.c_str());
+      } else if (error != ENOENT) {
+        return Fail(walked, directory, WalkResult::Failed, error);
+      } else {
+        errno = ENOENT;
+      }
+    }
+    if (fd < 0) {
+      int error = errno;
+      if (error == ENOENT && last) {
+        walked.Directory = directory;
+        walked.Name = step.Name;
+        return WalkResult::Missing;
+      }
+      if (error == ENOENT || error == ENOTDIR)
+        return Fail(walked, directory, WalkResult::DirectoryMissing, error);
+      return Fail(walked, directory, WalkResult::Failed, error);
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+      int error = errno;
+      close(fd);
+      return Fail(walked, directory, WalkResult::Failed, error);
+    }
+    if (S_ISLNK(st.st_mode) && !(last && !followFinalLink)) {
+      if (!LinkTrusted(st)) {
+        close(fd);
+        walked.Shown = ShownPath(WalkedPath{-1, step.Name, walked.Shown});
+        return Fail(walked, directory, WalkResult::LinkRefused, ELOOP);
+      }
+      if (++links > MaxLinks) {
+        close(fd);
+        return Fail(walked, directory, WalkResult::Failed, ELOOP);
+      }
+      // The link read through the descriptor that was checked, not by its name again.
+      std::string text(std::size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+      ssize_t length;
+      for (;;) {
+        length = readlinkat(fd, "", text.data(), text.size());
+        if (length < 0 || std::size_t(length) < text.size()) break;
+        text.resize(text.size() * 2);
+      }
+      int error = errno;
+      close(fd);
+      if (length < 0) return Fail(walked, directory, WalkResult::Failed, error);
+      text.resize(std::size_t(length));
+      walked.ThroughLink = true;
+      if (!text.empty() && text[0] == '/') {
+        close(directory);
+        directory = OpenRoot(true);
+        if (directory < 0) return Fail(walked, directory, WalkResult::Failed, errno);
+        walked.Shown = "/";
+      }
+      std::size_t before = pending.size();
+      SplitInto(text, pending, false);
+      // A link to "/" (or to "." alone) names the directory itself: no final name is left.
+      if (pending.size() == before) pending.push_back({".", false});
+      continue;
+    }
+    if (last) {
+      close(fd);
+      walked.Directory = directory;
+      walked.Name = step.Name;
+      return WalkResult::Found;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      close(fd);
+      return Fail(walked, directory, WalkResult::DirectoryMissing, ENOTDIR);
+    }
+    close(directory);
+    directory = fd;
+    Append(walked.Shown, step.Name);
+  }
+  return Fail(walked, directory, WalkResult::Failed, EINVAL);  // not reached: the last step returns
+}
+
+WalkResult WalkHostPath(std::string_view hostPath, WalkedPath& walked) {
+  std::vector<std::string_view> components;
+  std::size_t start = 0;
+  while (start <= hostPath.size()) {
+    std::size_t end = hostPath.find('/', start);
+    if (end == std::string_view::npos) end = hostPath.size();
+    if (end > start) components.push_back(hostPath.substr(start, end - start));
+    start = end + 1;
+  }
+  return WalkPath(components, !hostPath.empty() && hostPath[0] == '/', false, walked);
+}
+
+std::string ShownPath(const WalkedPath& walked) {
+  std::string path = walked.Shown;
+  Append(path, walked.Name);
+  return path;
+}
+
+void CloseWalk(WalkedPath& walked) {
+  if (walked.Directory >= 0) close(walked.Directory);
+  walked.Directory = -1;
+}

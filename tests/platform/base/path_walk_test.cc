@@ -1,0 +1,141 @@
+// The path walk on a real tree: names matched exactly or ignoring case,
+// links followed only when root or the effective user owns them, and what
+// the walk hands on (the directory's descriptor and the final name).
+#include "platform/base/path_walk.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/support/current_dir.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/unprivileged.h"
+
+namespace {
+
+// What the final name holds, read through the walked directory.
+std::string ReadWalked(const WalkedPath& walked) {
+  int fd = openat(walked.Directory, walked.Name.c_str(), O_RDONLY | O_NOFOLLOW);
+  if (fd < 0) return "<cannot open>";
+  char buffer[64];
+  ssize_t n = read(fd, buffer, sizeof buffer);
+  close(fd);
+  return n < 0 ? "<cannot read>" : std::string(buffer, std::size_t(n));
+}
+
+void PlantLink(const std::string& text, const std::string& at, uid_t owner = geteuid()) {
+  ASSERT_EQ(symlink(text.c_str(), at.c_str()), 0) << at;
+  ASSERT_EQ(lchown(at.c_str(), owner, owner), 0) << at;
+}
+
+class PathWalkTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    MakeDirs("Bbs/Data");
+    WriteFile("Bbs/Data/AllUsers.dat", "users");
+    WriteFile("Plain.txt", "plain");
+    WriteFile("qm.dat", "lower");
+    WriteFile("QM.DAT", "upper");
+    MakeDirs("elsewhere");
+    WriteFile("elsewhere/secret", "secret");
+    PlantLink("Bbs", "bbslink");
+    PlantLink(dir_.Path + "/elsewhere", "absolute");
+    PlantLink("Plain.txt", "final");
+    PlantLink("gone.txt", "dangling");
+    PlantLink("loop", "loop");
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(PathWalkTest, WalksToTheFinalNameInItsDirectory) {
+  struct Case {
+    std::vector<std::string_view> Components;
+    bool IgnoreCase;
+    WalkResult Result;
+    std::string Shown, Name, Contents;
+    bool ThroughLink;
+  };
+  const Case cases[] = {
+      {{"Bbs", "Data", "AllUsers.dat"}, false, WalkResult::Found, "Bbs/Data", "AllUsers.dat", "users", false},
+      {{"BBS", "DATA", "ALLUSERS.DAT"}, true, WalkResult::Found, "Bbs/Data", "AllUsers.dat", "users", false},
+      {{"BBS", "DATA", "ALLUSERS.DAT"}, false, WalkResult::DirectoryMissing, "", "", "", false},
+      // An exact match wins; else the first in byte order.
+      {{"QM.DAT"}, true, WalkResult::Found, "", "QM.DAT", "upper", false},
+      {{"Qm.Dat"}, true, WalkResult::Found, "", "QM.DAT", "upper", false},
+      {{"qm.dat"}, true, WalkResult::Found, "", "qm.dat", "lower", false},
+      {{"Bbs", ".", "Data", "..", "Data", "AllUsers.dat"}, false, WalkResult::Found,
+       "Bbs/./Data/../Data", "AllUsers.dat", "users", false},
+      {{"Bbs", "Data", "NoSuch.dat"}, true, WalkResult::Missing, "Bbs/Data", "NoSuch.dat", "<cannot open>", false},
+      {{"NoDir", "AllUsers.dat"}, true, WalkResult::DirectoryMissing, "", "", "", false},
+      {{"Plain.txt", "AllUsers.dat"}, true, WalkResult::DirectoryMissing, "", "", "", false},
+      // Links of the effective user's own are followed, on the way and at the end.
+      {{"BBSLINK", "DATA", "ALLUSERS.DAT"}, true, WalkResult::Found, "Bbs/Data", "AllUsers.dat", "users", true},
+      {{"absolute", "secret"}, false, WalkResult::Found, dir_.Path + "/elsewhere", "secret", "secret", true},
+      {{"final"}, false, WalkResult::Found, "", "Plain.txt", "plain", true},
+      // A dangling link names where a create would make its file.
+      {{"dangling"}, false, WalkResult::Missing, "", "gone.txt", "<cannot open>", true},
+      {{"loop"}, false, WalkResult::Failed, "", "", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Components.back()) + (c.IgnoreCase ? " ignoring case" : ""));
+    WalkedPath walked;
+    WalkResult result = WalkPath(c.Components, false, c.IgnoreCase, walked);
+    EXPECT_EQ(int(result), int(c.Result));
+    if (result == WalkResult::Found || result == WalkResult::Missing) {
+      EXPECT_GE(walked.Directory, 0);
+      EXPECT_EQ(walked.Shown, c.Shown);
+      EXPECT_EQ(walked.Name, c.Name);
+      EXPECT_EQ(ReadWalked(walked), c.Contents);
+      EXPECT_EQ(walked.ThroughLink, c.ThroughLink);
+    } else {
+      EXPECT_EQ(walked.Directory, -1);
+    }
+    CloseWalk(walked);
+  }
+}
+
+TEST_F(PathWalkTest, AFinalLinkCanBeKeptAsALink) {
+  WalkedPath walked;
+  ASSERT_EQ(int(WalkPath({"final"}, false, false, walked, false)), int(WalkResult::Found));
+  EXPECT_EQ(walked.Name, "final");
+  // Opened as the caller opens it, without following: refused.
+  EXPECT_EQ(ReadWalked(walked), "<cannot open>");
+  CloseWalk(walked);
+}
+
+TEST_F(PathWalkTest, HostPathsFromTheRootAndFromHere) {
+  WalkedPath walked;
+  ASSERT_EQ(int(WalkHostPath(dir_.Path + "//Bbs/Data/AllUsers.dat", walked)), int(WalkResult::Found));
+  EXPECT_EQ(ShownPath(walked), dir_.Path + "/Bbs/Data/AllUsers.dat");
+  CloseWalk(walked);
+  ASSERT_EQ(int(WalkHostPath("bbslink/Data/AllUsers.dat", walked)), int(WalkResult::Found));
+  EXPECT_EQ(ReadWalked(walked), "users");
+  CloseWalk(walked);
+  EXPECT_EQ(int(WalkHostPath("bbslink/data/allusers.dat", walked)), int(WalkResult::DirectoryMissing));
+}
+
+// Another account's link is refused wherever it stands, even to a file the
+// walk could reach by its own name.
+TEST_F(PathWalkTest, AnotherAccountsLinkIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another account";
+  PlantLink("Bbs", "theirs", NobodyId);
+  PlantLink("Plain.txt", "theirfinal", NobodyId);
+  PlantLink("theirfinal", "mine");
+  for (std::vector<std::string_view> components :
+       {std::vector<std::string_view>{"theirs", "Data", "AllUsers.dat"}, {"THEIRS", "DATA", "ALLUSERS.DAT"},
+        {"theirfinal"}, {"mine"}}) {
+    SCOPED_TRACE(std::string(components.front()));
+    WalkedPath walked;
+    EXPECT_EQ(int(WalkPath(components, false, true, walked)), int(WalkResult::LinkRefused));
+    EXPECT_EQ(walked.Directory, -1);
+  }
+  // Kept as a link, it is only named: the caller's O_NOFOLLOW open refuses it.
+  WalkedPath walked;
+  EXPECT_EQ(int(WalkPath({"theirfinal"}, false, false, walked, false)), int(WalkResult::Found));
+  CloseWalk(walked);
+}
+
+}  // namespace
