@@ -4,7 +4,7 @@
 #include "platform/io/pause.h"
 #include "report/report.h"
 
-static TextFile ColourText;
+TextFile ColourText;
 
 // Takes the whole 80 x 25 screen, behind the window manager's back: its
 // current window stays the status window, and ends with the code of the

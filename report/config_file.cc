@@ -6,7 +6,7 @@
 #include "report/report.h"
 #include "util/strings.h"
 
-static TextFile ConfigText;
+TextFile ConfigText;
 
 // Ends with the code of the failed existence test.
 [[noreturn]] static void ReportMissingConfiguration(int refused) {

@@ -40,6 +40,10 @@ extern RecordFile UserFile;
 extern ShortString<255> ProgressText;
 // QMDATA.DAT: the scan binds, writes and closes it; the display file writer reads it back.
 extern TextFile NewCallerList;
+// GREET.CFG and COLORS.CFG, read by their stages; the display file writer
+// keeps off the files they were.
+extern TextFile ConfigText;
+extern TextFile ColourText;
 extern WindowDef StatusWindow;
 
 // The fixed file names, in the current directory.

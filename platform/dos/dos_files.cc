@@ -175,14 +175,6 @@ bool DosIsRegularFile(int handle) {
   return fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-FileIdentity IdentifyStatus(const struct stat& st) {
-  FileIdentity id;
-  id.Exists = true;
-  id.Device = static_cast<std::uint64_t>(st.st_dev);
-  id.Inode = static_cast<std::uint64_t>(st.st_ino);
-  return id;
-}
-
 FileIdentity IdentifyFile(std::string_view dosPath) {
   std::string host;
   struct stat st;
@@ -194,8 +186,4 @@ FileIdentity IdentifyHandle(int handle) {
   struct stat st;
   if (fstat(handle, &st) != 0) return {};
   return IdentifyStatus(st);
-}
-
-bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.Exists && b.Exists && a.Device == b.Device && a.Inode == b.Inode;
 }

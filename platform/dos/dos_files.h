@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/file_identity.h"
+
 // Opens an existing file, through the path walk (no symbolic link of
 // another account's is followed: 5). A directory is refused with 5, and so is anything
 // but a regular file (a FIFO, a device, a socket) that is opened for
@@ -56,13 +58,6 @@ int OpenAtNoWait(int directory, const std::string& name, int flags);
 // True when the handle is a regular file (not a device, pipe or terminal).
 bool DosIsRegularFile(int handle);
 
-// Device and inode of a file, to tell whether two names are the same file.
-struct FileIdentity {
-  bool Exists = false;
-  std::uint64_t Device = 0;
-  std::uint64_t Inode = 0;
-};
+// The identity of a file named by a DOS path, and of an open handle.
 FileIdentity IdentifyFile(std::string_view dosPath);
 FileIdentity IdentifyHandle(int handle);
-FileIdentity IdentifyStatus(const struct stat& st);
-bool SameFile(const FileIdentity& a, const FileIdentity& b);

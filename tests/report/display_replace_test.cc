@@ -77,7 +77,7 @@ TEST(DisplayReplace, ALinksTargetIsReplacedNotTheLink) {
   ASSERT_EQ(RunGreet(dir.Path).ExitCode, 0);
   EXPECT_TRUE(S_ISLNK(Stat(dir / "NEWUSERS.BBS").st_mode));
   EXPECT_EQ(ReadFile(dir / "www/bulletin.bbs"), Expected);
-  EXPECT_EQ(Leftovers(dir / "www", "bulletin.bbs"), "");
+  EXPECT_EQ(Leftovers(dir / "www"), "");
 }
 
 // Where a replacement cannot serve, the file is written in place, as a
