@@ -25,6 +25,10 @@ std::string Failure(const std::string& path, int error) {
 // symbolic link of another account's, which could show a file that only
 // root may read. -1 with the message.
 int OpenInput(const std::string& path, std::string& message) {
+  if (path.empty()) {
+    message = Failure(path, ENOENT);
+    return -1;
+  }
   WalkedPath walked;
   WalkResult result = WalkHostPath(path, walked);
   int fd = -1;

@@ -1,14 +1,11 @@
 // Replacing a file whole, in DOS codes.
 #include "platform/dos/replace_file.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "platform/base/diagnostic.h"
 #include "platform/base/error_codes.h"
 #include "platform/base/signal_notes.h"
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_files.h"
 #include "platform/dos/dos_path.h"
 
 Replacement PendingReplacement;
@@ -56,7 +53,7 @@ int DosCreateReplacing(std::string_view dosPath, const FileIdentity* inputs, int
 int DosFinishReplacing(int handle) {
   if (!PendingReplacement.Active || PendingReplacement.File.Fd != handle) {
     // Written in place: a plain close.
-    return close(handle) == 0 || errno == EINTR ? DosOk : DosErrorFromErrno(errno);
+    return DosClose(handle);
   }
   CheckTermination();
   WholeFileOutcome outcome = FinishWholeFile(PendingReplacement.File);

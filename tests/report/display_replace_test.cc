@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "greet_run.h"
+#include "tests/support/child_env.h"
 #include "tests/support/shell_quote.h"
 #include "tests/support/unprivileged.h"
 
@@ -324,6 +325,9 @@ TEST(DisplayReplace, ARunDirectoryBeyondPathMaxIsStillReplacedWhole) {
   close(listing);
 }
 
+// The sanitizer's leak check cannot run under ptrace: off for the traced run.
+std::string NoLeakCheck() { return "ASAN_OPTIONS=" + ChildAsanOptions() + ":detect_leaks=0"; }
+
 // The new file is on the disk before the rename puts it in place, so that
 // a power loss leaves the old bulletin or the whole new one: strace shows
 // the temporary file's fsync before the renameat onto the display file.
@@ -333,7 +337,7 @@ TEST(DisplayReplace, TheNewFileIsSyncedBeforeItsRename) {
   Prepared(dir);
   WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
   std::string trace = dir / "trace";
-  RunResult r = RunInDir(dir.Path, {"strace", "-f", "-qq", "-o", trace, "-e",
+  RunResult r = RunInDir(dir.Path, {"strace", "-f", "-qq", "-o", trace, "-E", NoLeakCheck(), "-e",
                                     "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
                                     GREET_BINARY});
   if (r.ExitCode != 0 && r.Stderr.find("ptrace") != std::string::npos)

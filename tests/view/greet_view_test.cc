@@ -22,6 +22,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/child_env.h"
 #include "tests/support/shell_quote.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged.h"
@@ -525,6 +526,9 @@ TEST(GreetViewOutputFile, AFifoAndStandardOutputAreWrittenAsTheyAre) {
   EXPECT_EQ(r.Stdout, DataFile("bulletin.txt"));
 }
 
+// The sanitizer's leak check cannot run under ptrace: off for the traced run.
+std::string NoLeakCheck() { return "ASAN_OPTIONS=" + ChildAsanOptions() + ":detect_leaks=0"; }
+
 // The new page is on the disk before the rename puts it in place: strace
 // shows the temporary file's fsync before the renameat onto the output.
 TEST(GreetViewOutputFile, TheNewFileIsSyncedBeforeItsRename) {
@@ -533,7 +537,7 @@ TEST(GreetViewOutputFile, TheNewFileIsSyncedBeforeItsRename) {
   WriteFile(dir / "page.txt", "the old page");
   std::string trace = dir / "trace";
   Command c;
-  c.Args = {"strace", "-f", "-qq", "-o", trace, "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
+  c.Args = {"strace", "-f", "-qq", "-o", trace, "-E", NoLeakCheck(), "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
             GREET_VIEW_BINARY, "--text", "-o", dir / "page.txt", DataPath("bulletin.bbs")};
   RunResult r = RunProcess(c);
   if (r.ExitCode != 0 && r.Stderr.find("ptrace") != std::string::npos)
