@@ -325,6 +325,26 @@ TEST(DisplayReplace, ARunDirectoryBeyondPathMaxIsStillReplacedWhole) {
   close(listing);
 }
 
+// A display file that is a mount point (a file bind-mounted there) cannot
+// be renamed over (EBUSY): the new bulletin is copied into it instead, once
+// complete. In a mount namespace of its own, where the system allows one.
+TEST(DisplayReplace, AMountPointGetsTheNewContentsCopiedIn) {
+  if (geteuid() != 0 || ProgramPath("unshare").empty()) GTEST_SKIP() << "needs root and unshare";
+  RunDir dir;
+  Prepared(dir);
+  WriteFile(dir / "NEWUSERS.BBS", "the file under the mount");
+  WriteFile(dir / "mounted.bbs", "yesterday's bulletin, mounted");
+  RunResult r = RunInDir(dir.Path, {"unshare", "-m", "sh", "-c",
+                                    "mount --bind \"$1\" NEWUSERS.BBS || exit 99; exec \"$0\"",
+                                    GREET_BINARY, dir / "mounted.bbs"});
+  if (r.ExitCode == 99 || r.Stderr.find("unshare: ") != std::string::npos)
+    GTEST_SKIP() << "no mount namespace here: " << r.Stderr;
+  EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
+  EXPECT_EQ(ReadFile(dir / "mounted.bbs"), Expected);
+  EXPECT_EQ(dir.Display(), "the file under the mount");
+  EXPECT_EQ(Leftovers(dir.Path), "");
+}
+
 // The sanitizer's leak check cannot run under ptrace: off for the traced run.
 std::string NoLeakCheck() { return "ASAN_OPTIONS=" + ChildAsanOptions() + ":detect_leaks=0"; }
 
