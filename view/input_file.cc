@@ -34,8 +34,10 @@ int OpenInput(const std::string& path, std::string& message) {
   int fd = -1;
   int error = walked.Error;
   if (result == WalkResult::Found) {
-    do fd = openat(walked.Directory, walked.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    while (fd < 0 && errno == EINTR);
+    do {
+      fd = openat(walked.Directory, walked.Name.c_str(),
+                  O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
     error = errno;
   } else if (result == WalkResult::Missing) {
     error = ENOENT;

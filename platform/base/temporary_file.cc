@@ -22,7 +22,8 @@ std::uint64_t Seed() {
   // the create is exclusive and tried again.
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::uint64_t(now.tv_nsec) ^ (std::uint64_t(now.tv_sec) << 20) ^ std::uint64_t(getpid()) << 40;
+  return std::uint64_t(now.tv_nsec) ^ (std::uint64_t(now.tv_sec) << 20) ^
+         std::uint64_t(getpid()) << 40;
 }
 
 }  // namespace

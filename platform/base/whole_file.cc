@@ -28,7 +28,9 @@ void CloseQuietly(int& fd) {
   fd = -1;
 }
 
-WholeFileOutcome Failed(int error) { return {WholeFileResult::Failed, error, WholeFileRefusal::None, ""}; }
+WholeFileOutcome Failed(int error) {
+  return {WholeFileResult::Failed, error, WholeFileRefusal::None, ""};
+}
 
 WholeFileOutcome Refused(WholeFileRefusal why, std::string reason) {
   return {WholeFileResult::Refused, EACCES, why, std::move(reason)};
@@ -115,7 +117,8 @@ WholeFileOutcome StartExisting(WholeFile& file, const WholeFileRules& rules, int
                                const struct stat& st) {
   if (rules.FilesOnly && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
     close(old);
-    return Refused(WholeFileRefusal::NotAFile, file.Shown + ": is no regular file (a FIFO or a socket)");
+    return Refused(WholeFileRefusal::NotAFile,
+                   file.Shown + ": is no regular file (a FIFO or a socket)");
   }
   if (!S_ISCHR(st.st_mode) && IsInput(file, st)) {
     close(old);
@@ -193,8 +196,9 @@ WholeFileOutcome StartWholeFile(WalkedPath& walked, const WholeFileRules& rules,
     if (fstat(file.Directory, &directory) != 0) {
       outcome = Failed(errno);
     } else if (!DirectoryTrusted(directory)) {
-      outcome = Refused(
-          WholeFileRefusal::Directory, UntrustedDirectoryReason(walked.Shown.empty() ? "." : walked.Shown, directory));
+      outcome =
+          Refused(WholeFileRefusal::Directory,
+                  UntrustedDirectoryReason(walked.Shown.empty() ? "." : walked.Shown, directory));
     }
     if (outcome.Result != WholeFileResult::Done) {
       AbandonWholeFile(file);
@@ -213,7 +217,8 @@ WholeFileOutcome StartWholeFile(WalkedPath& walked, const WholeFileRules& rules,
       // Waits for its reader, as writing into a FIFO does.
       old = OpenAt(file.Directory, file.Name, O_WRONLY);
     } else if (known && rules.FilesOnly && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
-      outcome = Refused(WholeFileRefusal::NotAFile, file.Shown + ": is no regular file (a FIFO or a socket)");
+      outcome = Refused(WholeFileRefusal::NotAFile,
+                        file.Shown + ": is no regular file (a FIFO or a socket)");
     } else {
       errno = ENXIO;
     }
@@ -223,7 +228,8 @@ WholeFileOutcome StartWholeFile(WalkedPath& walked, const WholeFileRules& rules,
     if (error == ENOENT) {
       outcome = StartMissing(file);
     } else if (error == ELOOP) {
-      outcome = Refused(WholeFileRefusal::Link, file.Shown + ": a symbolic link took its place while it was opened");
+      outcome = Refused(WholeFileRefusal::Link,
+                        file.Shown + ": a symbolic link took its place while it was opened");
     } else {
       outcome = Failed(error);
     }
@@ -262,7 +268,8 @@ WholeFileOutcome FinishWholeFile(WholeFile& file) {
     CloseQuietly(there);
   }
   if (outcome.Result == WholeFileResult::Done &&
-      renameat(file.Directory, file.TemporaryName.c_str(), file.Directory, file.Name.c_str()) != 0) {
+      renameat(file.Directory, file.TemporaryName.c_str(), file.Directory, file.Name.c_str()) !=
+          0) {
     int error = errno;
     // A mount point stays where it is: its contents are replaced instead.
     if (error == EBUSY && file.Old >= 0) error = CopyInPlace(file);
