@@ -6,10 +6,6 @@
 
 #include <string>
 
-// The length of a temporary file's name: ".greet-" and six letters or digits,
-// whatever the length of the file it replaces.
-inline constexpr int TemporaryNameLength = 13;
-
 // A new, empty file ".greet-XXXXXX" in the directory's descriptor, made
 // exclusively (never through a link) and close-on-exec, readable and
 // writable, with mode 0600; its descriptor and name, or -1 with errno set

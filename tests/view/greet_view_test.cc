@@ -374,6 +374,18 @@ TEST(GreetViewOutputFile, TheOldFilesOwnerAndGroupAreKept) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// The temporary file's name is short and fixed, whatever the output's: a
+// name as long as the file system allows is replaced whole too.
+TEST(GreetViewOutputFile, ALongNameIsReplacedWholeToo) {
+  TempDir dir;
+  std::string out = dir / (std::string(250, 'n') + ".txt");
+  WriteFile(out, "the old page");
+  RunResult r = RunView({"--text", DataPath("bulletin.bbs"), "-o", out});
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_EQ(ReadFile(out), DataFile("bulletin.txt"));
+  EXPECT_EQ(DirectoryNames(dir.Path).size(), 1u);
+}
+
 // A link of root's or the viewer's own that leads nowhere keeps leading
 // where it did: its target is created, the link stays.
 TEST(GreetViewOutputFile, ADanglingLinkGetsItsTargetMade) {
