@@ -64,6 +64,20 @@ int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others, int
   return DosOk;
 }
 
+int DosReopenExclusive(const FileIdentity& file, int& handle) {
+  CheckTermination();
+  for (int i = 0; i < Locks.Count; ++i) {
+    if (!SameFile(IdentifyHandle(Locks.Handles[i]), file)) continue;
+    int fd = fcntl(Locks.Handles[i], F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) return DosErrorFromErrno(errno);
+    // The duplicate shares the position that the writes left at the end.
+    if (lseek(fd, 0, SEEK_SET) != 0) return Refuse(fd, DosErrorFromErrno(errno));
+    handle = fd;
+    return DosOk;
+  }
+  return DosInvalidHandle;
+}
+
 void ReleaseHeldLocks() {
   for (int i = 0; i < Locks.Count; ++i) close(Locks.Handles[i]);
   Locks.Count = 0;

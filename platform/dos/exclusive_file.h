@@ -9,7 +9,8 @@
 
 struct HeldLocks {
   // Descriptors that keep an advisory lock until the program ends (the file
-  // itself may be closed and opened again meanwhile).
+  // itself may be closed and opened again meanwhile); each is the open file
+  // that its create made, and what a read-back duplicates.
   int Handles[4] = {-1, -1, -1, -1};
   int Count = 0;
 };
@@ -26,6 +27,12 @@ extern HeldLocks Locks;
 // allocation of each again. Returns a DOS error code.
 [[nodiscard]] int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others,
                                      int otherCount, int& handle);
+
+// Opens a file that DosCreateExclusive made in this run again, from its first
+// byte, through the open file that its lock keeps, never by its name: a link
+// or another file that took the name since is not what is read. 6 (invalid
+// handle) when no such file is held.
+[[nodiscard]] int DosReopenExclusive(const FileIdentity& file, int& handle);
 
 // Gives up every lock still held (the program's end).
 void ReleaseHeldLocks();
