@@ -2,9 +2,11 @@
 // real greet with a preloaded library: the scan ends with its code at the
 // record holding that offset, however far ahead the database was read, and
 // a file written in place holds what 128-byte writes would have put on the
-// disk before the end: the whole 128-byte pieces of what was written.
+// disk before the end: the whole 128-byte pieces of what was written. A
+// link moved over QMDATA.DAT during the scan is not what is read back.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,16 +45,24 @@ RunDir& Prepared(RunDir& dir) {
   return dir;
 }
 
+// greet in dir with the library preloaded; `settings` are its variables as
+// shell words, where $PWD is dir.
+RunResult RunPreloaded(const RunDir& dir, const std::string& settings,
+                       const std::string& redirect = "") {
+  return RunInDir(dir.Path, {"sh", "-c",
+                             "LD_PRELOAD=\"$LD_PRELOAD:$1\" " + settings + " \"$0\"" + redirect,
+                             GREET_BINARY, READ_FAULT_LIBRARY});
+}
+
 // greet in dir with the reads of `file` (relative to dir) faulted; the exit
 // code is 128 + n for a signal that ended it.
 RunResult RunFaulted(const RunDir& dir, const std::string& file, long long offset, int error,
                      int signal, const std::string& redirect = "") {
-  std::string settings = "READ_FAULT_FILE=\"$PWD/" + file + "\" READ_FAULT_OFFSET=" +
-                         std::to_string(offset) + " READ_FAULT_ERRNO=" + std::to_string(error) +
-                         " READ_FAULT_SIGNAL=" + std::to_string(signal);
-  return RunInDir(dir.Path, {"sh", "-c",
-                             "LD_PRELOAD=\"$LD_PRELOAD:$1\" " + settings + " \"$0\"" + redirect,
-                             GREET_BINARY, READ_FAULT_LIBRARY});
+  return RunPreloaded(dir,
+                      "READ_FAULT_FILE=\"$PWD/" + file + "\" READ_FAULT_OFFSET=" +
+                          std::to_string(offset) + " READ_FAULT_ERRNO=" + std::to_string(error) +
+                          " READ_FAULT_SIGNAL=" + std::to_string(signal),
+                      redirect);
 }
 
 struct ScanFault {
@@ -185,6 +195,29 @@ TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
       EXPECT_EQ(out.size(), pieces.size() + 33);
     }
   }
+}
+
+// A symbolic link to a file only root may read, moved over QMDATA.DAT while
+// the scan reads the database (by whoever could, at the worst moment): the
+// list is read back through the file the scan wrote, so the bulletin holds
+// the list and nothing of what the name now leads to.
+TEST(ScanFaults, AListRenamedAwayDuringTheScanIsStillWhatIsCopied) {
+  RunDir dir;
+  PreparedWithPat(dir);
+  WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+  WriteFile(dir / "secret.txt", "root's own secret\r\n");
+  ASSERT_EQ(chmod((dir / "secret.txt").c_str(), 0600), 0);
+  ASSERT_EQ(symlink((dir / "secret.txt").c_str(), (dir / "planted").c_str()), 0);
+  RunResult r = RunPreloaded(dir, "READ_FAULT_FILE=\"$PWD/BBS/DATA/ALLUSERS.DAT\" "
+                                  "READ_FAULT_OFFSET=" + std::to_string(RecordBytes) +
+                                  " READ_FAULT_MOVE_FROM=\"$PWD/planted\""
+                                  " READ_FAULT_MOVE_TO=\"$PWD/QMDATA.DAT\"");
+  EXPECT_EQ(r.ExitCode, 0) << r.Stdout;
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "QMDATA.DAT").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was not moved during the run";
+  EXPECT_EQ(dir.Display(), DefaultDisplayFileFor(PatList));
+  EXPECT_EQ(ReadFile(dir / "secret.txt"), "root's own secret\r\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// A preloaded library for the tests: makes the reads of one file end, fail
-// or raise a signal at a chosen offset, whatever the reader's block size.
+// A preloaded library for the tests: makes the reads of one file end, fail,
+// raise a signal or move another file at a chosen offset, whatever the
+// reader's block size.
 //
 //   READ_FAULT_FILE    the file (any name of it: matched by device and inode)
 //   READ_FAULT_OFFSET  the offset
@@ -9,6 +10,11 @@
 //                      before it.
 //   READ_FAULT_SIGNAL  instead: the first read that takes the byte at the
 //                      offset raises this signal, then reads as usual.
+//   READ_FAULT_MOVE_FROM, READ_FAULT_MOVE_TO
+//                      instead: the first read that takes the byte at the
+//                      offset first renames the one path over the other (as
+//                      another process might at that moment), then reads as
+//                      usual.
 //
 // read, pread and pread64 are taken over; any other file is read as usual.
 #include <dlfcn.h>
@@ -18,6 +24,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -33,7 +40,9 @@ struct Fault {
   long long Offset = 0;
   int Errno = 0;
   int Signal = 0;
-  bool Raised = false;
+  const char* MoveFrom = nullptr;
+  const char* MoveTo = nullptr;
+  bool Raised = false;  // the signal raised, or the rename made
 };
 
 Fault TheFault;
@@ -52,6 +61,8 @@ Fault& Loaded() {
   f.Offset = std::atoll(offset);
   if (const char* e = std::getenv("READ_FAULT_ERRNO")) f.Errno = std::atoi(e);
   if (const char* s = std::getenv("READ_FAULT_SIGNAL")) f.Signal = std::atoi(s);
+  f.MoveFrom = std::getenv("READ_FAULT_MOVE_FROM");
+  f.MoveTo = std::getenv("READ_FAULT_MOVE_TO");
   return f;
 }
 
@@ -65,10 +76,13 @@ bool IsTheFile(int fd) {
 // for a read that fails.
 ssize_t Allowed(long long position, size_t count) {
   Fault& f = TheFault;
-  if (f.Signal) {
+  if (f.Signal || (f.MoveFrom && f.MoveTo)) {
     if (!f.Raised && position <= f.Offset && f.Offset < position + (long long)count) {
       f.Raised = true;
-      raise(f.Signal);
+      if (f.Signal)
+        raise(f.Signal);
+      else
+        rename(f.MoveFrom, f.MoveTo);
     }
     return ssize_t(count);
   }
