@@ -45,6 +45,14 @@ RunDir& Prepared(RunDir& dir) {
   return dir;
 }
 
+// An old QMDATA.DAT as a run leaves it, of mode 0600, which greet writes
+// over in place (one that others could open, it would replace by a new
+// file); the library finds it by its inode.
+void PlaceList(const RunDir& dir, const std::string& bytes) {
+  WriteFile(dir / "QMDATA.DAT", bytes);
+  ASSERT_EQ(chmod((dir / "QMDATA.DAT").c_str(), 0600), 0);
+}
+
 // greet in dir with the library preloaded; `settings` are its variables as
 // shell words, where $PWD is dir.
 RunResult RunPreloaded(const RunDir& dir, const std::string& settings,
@@ -107,7 +115,7 @@ TEST_P(ScanFaultTable, EndsAtTheRecordHoldingTheOffset) {
     SCOPED_TRACE(oldList ? "over an old, longer list" : "no list before");
     RunDir dir;
     Prepared(dir);
-    if (oldList) WriteFile(dir / "QMDATA.DAT", OldLongList);
+    if (oldList) PlaceList(dir, OldLongList);
     std::string users = ReadFile(dir.UsersPath());
     RunResult r = RunFaulted(dir, "BBS/DATA/ALLUSERS.DAT", c.Offset, c.Errno, c.Signal);
     EXPECT_EQ(r.ExitCode, c.Code) << r.Stdout;
@@ -131,10 +139,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanFaultTable, ::testing::ValuesIn(ScanFaults),
 TEST(ScanFaults, AnOldLongerListKeepsNothingBeyondTheNewEnd) {
   RunDir dir;
   Prepared(dir);
-  WriteFile(dir / "QMDATA.DAT", OldLongList);
+  PlaceList(dir, OldLongList);
   ASSERT_EQ(RunGreet(dir.Path).ExitCode, 0);
   EXPECT_EQ(dir.List(), WholeList());
-  WriteFile(dir / "QMDATA.DAT", OldLongList);
+  PlaceList(dir, OldLongList);
   ASSERT_EQ(unlink(dir.UsersPath().c_str()), 0);
   EXPECT_EQ(RunGreet(dir.Path).ExitCode, 2);
   EXPECT_EQ(dir.List(), "");
@@ -164,7 +172,7 @@ TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
     {
       RunDir dir;
       Prepared(dir);
-      WriteFile(dir / "QMDATA.DAT", "");  // the library finds the file by its inode
+      PlaceList(dir, "");
       RunResult r = RunFaulted(dir, "QMDATA.DAT", offset, EIO, 0);
       EXPECT_EQ(r.ExitCode, 162);
       EXPECT_EQ(dir.Display(), "yesterday's bulletin");
@@ -173,7 +181,7 @@ TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
     {
       RunDir dir;
       Prepared(dir);
-      WriteFile(dir / "QMDATA.DAT", "");
+      PlaceList(dir, "");
       ASSERT_EQ(link((dir / "NEWUSERS.BBS").c_str(), (dir / "SECOND.BBS").c_str()), 0);
       RunResult r = RunFaulted(dir, "QMDATA.DAT", offset, EIO, 0);
       EXPECT_EQ(r.ExitCode, 162);
@@ -183,7 +191,7 @@ TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
       RunDir dir;
       dir.DisplayName = "";
       Prepared(dir);
-      WriteFile(dir / "QMDATA.DAT", "");
+      PlaceList(dir, "");
       RunResult r = RunFaulted(dir, "QMDATA.DAT", offset, EIO, 0, " > OUT.TXT");
       EXPECT_EQ(r.ExitCode, 162);
       // The report line follows the pieces; no screen picture.
