@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/base/diagnostic.h"
 #include "platform/base/error_codes.h"
+#include "platform/base/file_trust.h"
 #include "platform/base/path_walk.h"
 #include "platform/base/signal_notes.h"
 #include "platform/dos/dos_errors.h"
@@ -129,7 +131,20 @@ int ReplaceWithFresh(int directory, const std::string& name, const struct stat& 
   return DosOk;
 }
 
+// The directory for a message: the current one by its path.
+std::string ShownDirectory(const WalkedPath& walked) {
+  if (!walked.Shown.empty()) return walked.Shown;
+  char here[4096];
+  return getcwd(here, sizeof here) ? std::string(here) : std::string(".");
+}
+
 int CreateIn(const WalkedPath& walked, const FileIdentity* others, int otherCount, int& handle) {
+  struct stat directory;
+  if (fstat(walked.Directory, &directory) != 0) return DosErrorFromErrno(errno, true);
+  if (!DirectoryTrusted(directory)) {
+    SetDiagnostic(UntrustedDirectoryReason(ShownDirectory(walked), directory));
+    return DosAccessDenied;
+  }
   int fd = OpenIn(walked.Directory, walked.Name, O_RDWR | O_CREAT);
   if (fd < 0) {
     // A symbolic link in the file's place is refused as access denied, not

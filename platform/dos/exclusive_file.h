@@ -18,11 +18,13 @@ struct HeldLocks {
 
 extern HeldLocks Locks;
 
-// Walks to the file's directory and opens or creates the file there (mode
-// 0600) without following a link, without truncating and without waiting,
-// and refuses with 5 anything but a regular file, a file with more than one
-// hard link, the same file as any of `others` (those that exist), and a
-// file that another run has locked.
+// Walks to the file's directory; when the program runs as root, that
+// directory must be one no other account can write (file_trust.h), else the
+// create is refused with 5 and the reason kept for standard error. Then
+// opens or creates the file there (mode 0600) without following a link,
+// without truncating and without waiting, and refuses with 5 anything but a
+// regular file, a file with more than one hard link, the same file as any
+// of `others` (those that exist), and a file that another run has locked.
 // A file that another account could have opened (a group or other
 // permission bit, or another owner) is first replaced by a fresh one, so
 // that no descriptor opened on it before, nor a lock taken through one,

@@ -1,10 +1,10 @@
 // What greet refuses, through the real binary: a QMDATA.DAT planted as a
 // link, with a second name or over another file, display names of its own
-// settings, inputs that are not files, a run directory another run holds,
-// a display file sent to a standard output it was started without, and
-// writes beyond a file-size limit; and what it does instead of refusing a
-// QMDATA.DAT that another account could hold. The user database is never
-// written.
+// settings, inputs that are not files, a run directory another run holds
+// or (run as root) another account can write, a display file sent to a
+// standard output it was started without, and writes beyond a file-size
+// limit; and what it does instead of refusing a QMDATA.DAT that another
+// account could hold. The user database is never written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -398,6 +399,52 @@ TEST(Refusals, TheListIsTheAccountsAloneAfterEveryRun) {
     if (before != 0) {
       EXPECT_EQ(InodeOf(list), before);
     }
+  }
+}
+
+// Run as root, greet writes only into a directory that no other account can
+// write: a run directory of another account's, or one its group may write,
+// is refused (5) before anything is written, and standard error says which
+// directory, its owner and mode, and as whom to run greet instead. Run as
+// that account, greet writes there as it always has.
+TEST(Refusals, RunAsRootARunDirectoryOthersCanWriteIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "the rule binds a run as root";
+  std::string why = WhyNoUnprivilegedChild();
+  if (!why.empty()) GTEST_SKIP() << why;
+  struct Case {
+    const char* Name;
+    uid_t Owner;
+    gid_t Group;
+    mode_t Mode;
+    const char* Told;
+  } cases[] = {
+      {"another account's", NobodyId, NobodyId, 0755, "(owner nobody, mode 0755)"},
+      {"writable by its group", 0, NobodyId, 0775, "(owner root, mode 0775)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RunDir dir;
+    PreparedWithPat(dir);
+    WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+    ASSERT_EQ(chown(dir.Path.c_str(), c.Owner, c.Group), 0);
+    ASSERT_EQ(chmod(dir.Path.c_str(), c.Mode), 0);
+    std::vector<std::string> names = DirectoryNames(dir.Path);
+    RunResult r = RunGreet(dir.Path);
+    EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
+    EXPECT_NE(r.Stdout.find("Runtime error 005 at "), std::string::npos) << r.Stdout;
+    EXPECT_EQ(DirectoryNames(dir.Path), names);
+    EXPECT_EQ(dir.Display(), "yesterday's bulletin");
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(dir.Path.c_str(), real), nullptr);
+    EXPECT_NE(r.Stderr.find(std::string("greet: ") + real + ": "), std::string::npos) << r.Stderr;
+    EXPECT_NE(r.Stderr.find(c.Told), std::string::npos) << r.Stderr;
+    EXPECT_NE(r.Stderr.find("User="), std::string::npos) << r.Stderr;
+
+    ASSERT_EQ(unlink((dir / "NEWUSERS.BBS").c_str()), 0);  // root's, which nobody may not replace
+    r = RunInDir(dir.Path, {GREET_BINARY}, true);
+    EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
+    EXPECT_EQ(dir.List(), PatList);
+    EXPECT_EQ(dir.Display(), DefaultDisplayFileFor(PatList));
   }
 }
 
