@@ -3,7 +3,8 @@
 // record holding that offset, however far ahead the database was read, and
 // a file written in place holds what 128-byte writes would have put on the
 // disk before the end: the whole 128-byte pieces of what was written. A
-// link moved over QMDATA.DAT during the scan is not what is read back.
+// link moved over QMDATA.DAT during the scan is not what is read back, and
+// another run's list moved there as it is replaced is put back.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -226,6 +227,33 @@ TEST(ScanFaults, AListRenamedAwayDuringTheScanIsStillWhatIsCopied) {
   EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was not moved during the run";
   EXPECT_EQ(dir.Display(), DefaultDisplayFileFor(PatList));
   EXPECT_EQ(ReadFile(dir / "secret.txt"), "root's own secret\r\n");
+}
+
+// Another run puts its own fresh list in QMDATA.DAT's place at the very
+// moment this one exchanges its fresh list for an old one that others could
+// open: the exchange shows it, the other run's list is put back as it was,
+// and this run stops with 5, leaving nothing of its own behind.
+TEST(ListReplacement, AnotherRunsFreshListAtTheSameMomentIsPutBack) {
+  RunDir dir;
+  PreparedWithPat(dir);
+  WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+  WriteFile(dir / "QMDATA.DAT", "yesterday's list");
+  ASSERT_EQ(chmod((dir / "QMDATA.DAT").c_str(), 0644), 0);
+  WriteFile(dir / "theirs", "the other run's list");
+  ASSERT_EQ(chmod((dir / "theirs").c_str(), 0600), 0);
+  struct stat theirs;
+  ASSERT_EQ(stat((dir / "theirs").c_str(), &theirs), 0);
+  RunResult r = RunPreloaded(dir, "READ_FAULT_MOVE_AT_EXCHANGE=1 READ_FAULT_MOVE_FROM=\"$PWD/theirs\""
+                                  " READ_FAULT_MOVE_TO=\"$PWD/QMDATA.DAT\"");
+  EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
+  EXPECT_NE(r.Stdout.find("Runtime error 005 at "), std::string::npos) << r.Stdout;
+  struct stat list;
+  ASSERT_EQ(stat((dir / "QMDATA.DAT").c_str(), &list), 0);
+  EXPECT_EQ(list.st_ino, theirs.st_ino);
+  EXPECT_EQ(dir.List(), "the other run's list");
+  EXPECT_EQ(dir.Display(), "yesterday's bulletin");
+  EXPECT_EQ(DirectoryNames(dir.Path),
+            (std::vector<std::string>{"BBS", "COLORS.CFG", "GREET.CFG", "NEWUSERS.BBS", "QMDATA.DAT"}));
 }
 
 }  // namespace

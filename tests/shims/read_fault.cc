@@ -15,8 +15,13 @@
 //                      offset first renames the one path over the other (as
 //                      another process might at that moment), then reads as
 //                      usual.
+//   READ_FAULT_MOVE_AT_EXCHANGE
+//                      set: that rename comes instead just before the
+//                      program's first exchange of two names (renameat2 with
+//                      RENAME_EXCHANGE); no file or offset is needed.
 //
-// read, pread and pread64 are taken over; any other file is read as usual.
+// read, pread, pread64 and renameat2 are taken over; any other file is read
+// as usual.
 #include <dlfcn.h>
 #include <errno.h>
 #include <signal.h>
@@ -31,6 +36,7 @@ namespace {
 
 using ReadFn = ssize_t (*)(int, void*, size_t);
 using PreadFn = ssize_t (*)(int, void*, size_t, off_t);
+using Renameat2Fn = int (*)(int, const char*, int, const char*, unsigned);
 
 struct Fault {
   bool Loaded = false;
@@ -42,6 +48,7 @@ struct Fault {
   int Signal = 0;
   const char* MoveFrom = nullptr;
   const char* MoveTo = nullptr;
+  bool MoveAtExchange = false;
   bool Raised = false;  // the signal raised, or the rename made
 };
 
@@ -51,6 +58,9 @@ Fault& Loaded() {
   Fault& f = TheFault;
   if (f.Loaded) return f;
   f.Loaded = true;
+  f.MoveFrom = std::getenv("READ_FAULT_MOVE_FROM");
+  f.MoveTo = std::getenv("READ_FAULT_MOVE_TO");
+  f.MoveAtExchange = std::getenv("READ_FAULT_MOVE_AT_EXCHANGE") != nullptr;
   const char* file = std::getenv("READ_FAULT_FILE");
   const char* offset = std::getenv("READ_FAULT_OFFSET");
   struct stat st;
@@ -61,8 +71,6 @@ Fault& Loaded() {
   f.Offset = std::atoll(offset);
   if (const char* e = std::getenv("READ_FAULT_ERRNO")) f.Errno = std::atoi(e);
   if (const char* s = std::getenv("READ_FAULT_SIGNAL")) f.Signal = std::atoi(s);
-  f.MoveFrom = std::getenv("READ_FAULT_MOVE_FROM");
-  f.MoveTo = std::getenv("READ_FAULT_MOVE_TO");
   return f;
 }
 
@@ -76,7 +84,7 @@ bool IsTheFile(int fd) {
 // for a read that fails.
 ssize_t Allowed(long long position, size_t count) {
   Fault& f = TheFault;
-  if (f.Signal || (f.MoveFrom && f.MoveTo)) {
+  if (f.Signal || (f.MoveFrom && f.MoveTo && !f.MoveAtExchange)) {
     if (!f.Raised && position <= f.Offset && f.Offset < position + (long long)count) {
       f.Raised = true;
       if (f.Signal)
@@ -119,4 +127,15 @@ extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t position) {
 
 extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t position) {
   return pread(fd, buffer, count, position);
+}
+
+extern "C" int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to,
+                         unsigned flags) {
+  static Renameat2Fn next = Renameat2Fn(dlsym(RTLD_NEXT, "renameat2"));
+  Fault& f = Loaded();
+  if (f.MoveAtExchange && f.MoveFrom && f.MoveTo && !f.Raised && (flags & RENAME_EXCHANGE)) {
+    f.Raised = true;
+    rename(f.MoveFrom, f.MoveTo);
+  }
+  return next(fromDirectory, from, toDirectory, to, flags);
 }
