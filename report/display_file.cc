@@ -82,8 +82,10 @@ void WriteDisplayFile() {
   WriteWholeLine("");
 
   // One line at a time, at most 255 characters of it, whatever the size of
-  // the list. A 0x1A byte ends the copy: it ends a text file.
-  ResetText(NewCallerList);
+  // the list. A 0x1A byte ends the copy: it ends a text file. Read through
+  // the open file that the scan made, not by its name: a link renamed into
+  // its place since would copy whatever it leads to into the bulletin.
+  ResetTextExclusive(NewCallerList);
   CheckFileResult();
   CopyLines(NewCallerList, DisplayFile, 255);
   CheckFileResult();

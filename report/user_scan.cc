@@ -1,5 +1,7 @@
 // The scan of the user database: one line of QMDATA.DAT per caller whose
 // first call lies within the last DaysWindow days, then the count line.
+#include <unistd.h>
+
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -132,12 +134,14 @@ void ScanUsers() {
 
   // Created before the user database is opened: a missing database leaves
   // an empty QMDATA.DAT behind. Never through a link and never over one of
-  // the run's other files, which a planted QMDATA.DAT would have emptied; a
+  // the run's other files, which a planted QMDATA.DAT would have emptied
+  // (the display file is the standard output when it has no name); a
   // second run in the same directory finds it locked and stops here.
   const FileIdentity others[] = {
       IdentifyFile(UserFilePath.View()), IdentifyFile(ConfigFileName),
       IdentifyFile(ColourFileName),
-      Config.DisplayFileName.Empty() ? FileIdentity{} : IdentifyFile(Config.DisplayFileName.View())};
+      Config.DisplayFileName.Empty() ? IdentifyHandle(STDOUT_FILENO)
+                                     : IdentifyFile(Config.DisplayFileName.View())};
   AssignText(NewCallerList, NewCallerListName);
   RewriteTextExclusive(NewCallerList, others, int(std::size(others)));
   CheckFileResult();

@@ -1,17 +1,23 @@
 // The exclusive create. The checks are made on the open descriptor, so that
 // what is checked is what is written: a name swapped between a check and the
-// open cannot send the writes elsewhere.
+// open cannot send the writes elsewhere. Every name is taken in the walked
+// directory's descriptor, never resolved from a path again.
 #include "platform/dos/exclusive_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
+#include "platform/base/diagnostic.h"
 #include "platform/base/error_codes.h"
+#include "platform/base/file_trust.h"
+#include "platform/base/path_walk.h"
 #include "platform/base/signal_notes.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_path.h"
@@ -20,9 +26,28 @@ HeldLocks Locks;
 
 namespace {
 
+// Only the run's own account may open the file, from the moment it exists:
+// a file made wider and narrowed after could be opened in between.
+constexpr mode_t OwnerOnly = 0600;
+
 int Refuse(int fd, int code) {
   close(fd);
   return code;
+}
+
+int OpenIn(int directory, const std::string& name, int flags) {
+  int fd;
+  do {
+    fd = openat(directory, name.c_str(),
+                flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, OwnerOnly);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool LockNow(int fd) {
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    if (errno != EINTR) return false;
+  return true;
 }
 
 // Keeps the lock beyond the file's own descriptor: a duplicate shares the
@@ -35,14 +60,92 @@ bool HoldLock(int fd) {
   return true;
 }
 
-}  // namespace
+// Another account may have opened the file, and may keep it open and
+// locked: a group or other permission bit lets it, and so does an owner who
+// may widen the bits whenever it likes.
+bool OthersMayHold(const struct stat& st) {
+  return (st.st_mode & 077) != 0 || st.st_uid != geteuid();
+}
 
-int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others, int otherCount,
-                       int& handle) {
-  CheckTermination();
-  std::string host;
-  if (int code = ResolveDosPathForCreate(dosPath, host)) return code;
-  int fd = OpenHostNoWait(host, O_RDWR | O_CREAT | O_NOFOLLOW);
+// An empty file ".NAME.XXXXXX" beside the name, made exclusively. The
+// letters are random: in a directory that others may write, names they
+// could guess they could take first.
+int MakeFreshBeside(int directory, const std::string& name, std::string& fresh) {
+  static constexpr char Letters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    ssize_t got;
+    do {
+      got = getrandom(random, sizeof random, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got != ssize_t(sizeof random)) return -1;
+    fresh = "." + name + ".";
+    for (unsigned char r : random) fresh += Letters[r % (sizeof Letters - 1)];
+    int fd = OpenIn(directory, fresh, O_RDWR | O_CREAT | O_EXCL);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Puts a fresh file in the place of the one opened as fd (status `old`):
+// made beside it and locked before the name leads to it, then exchanged
+// with it in one step, so that the name never goes missing and the swap
+// shows what the name held at that moment. When that was no longer `old`,
+// another run has just put its own fresh file there: it is put back and
+// this run refused (5). Then the old file is removed; whatever holds it open
+// holds a file that is no longer the list. Unlinking the old file and making
+// the name anew would leave a moment without it, in which another run could
+// make its own, and would remove whatever had taken the name meanwhile.
+int ReplaceWithFresh(int directory, const std::string& name, const struct stat& old, int& fd) {
+  std::string fresh;
+  int made = MakeFreshBeside(directory, name, fresh);
+  if (made < 0) return DosErrorFromErrno(errno, true);
+  auto abandon = [&](int code) {
+    unlinkat(directory, fresh.c_str(), 0);
+    return Refuse(made, code);
+  };
+  if (!LockNow(made)) return abandon(DosAccessDenied);
+  if (renameat2(directory, fresh.c_str(), directory, name.c_str(), RENAME_EXCHANGE) == 0) {
+    struct stat swapped;
+    if (fstatat(directory, fresh.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) != 0 ||
+        swapped.st_dev != old.st_dev || swapped.st_ino != old.st_ino) {
+      // Should even the way back fail, both names stay as they are.
+      if (renameat2(directory, fresh.c_str(), directory, name.c_str(), RENAME_EXCHANGE) == 0)
+        unlinkat(directory, fresh.c_str(), 0);
+      return Refuse(made, DosAccessDenied);
+    }
+  } else if (errno == EINVAL || errno == ENOSYS) {
+    // A file system that cannot exchange two names: the fresh file is
+    // renamed over the name, which cannot tell what it replaced.
+    if (renameat(directory, fresh.c_str(), directory, name.c_str()) != 0)
+      return abandon(DosErrorFromErrno(errno, true));
+  } else {
+    return abandon(DosErrorFromErrno(errno, true));
+  }
+  // A failure here leaves the old bytes under a hidden name, harming nothing.
+  unlinkat(directory, fresh.c_str(), 0);
+  close(fd);
+  fd = made;
+  return DosOk;
+}
+
+// The directory for a message: the current one by its path.
+std::string ShownDirectory(const WalkedPath& walked) {
+  if (!walked.Shown.empty()) return walked.Shown;
+  char here[4096];
+  return getcwd(here, sizeof here) ? std::string(here) : std::string(".");
+}
+
+int CreateIn(const WalkedPath& walked, const FileIdentity* others, int otherCount, int& handle) {
+  struct stat directory;
+  if (fstat(walked.Directory, &directory) != 0) return DosErrorFromErrno(errno, true);
+  if (!DirectoryTrusted(directory)) {
+    SetDiagnostic(UntrustedDirectoryReason(ShownDirectory(walked), directory));
+    return DosAccessDenied;
+  }
+  int fd = OpenIn(walked.Directory, walked.Name, O_RDWR | O_CREAT);
   if (fd < 0) {
     // A symbolic link in the file's place is refused as access denied, not
     // reported as the link loop that the system calls it.
@@ -51,17 +154,51 @@ int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others, int
   }
   struct stat st;
   if (int code = AdmitOpened(fd, true, st)) return code;
+  // Another name of the file, anywhere on its file system, would be written
+  // and cut with it.
+  if (st.st_nlink > 1) return Refuse(fd, DosAccessDenied);
   FileIdentity self = IdentifyStatus(st);
   for (int i = 0; i < otherCount; ++i)
     if (SameFile(self, others[i])) return Refuse(fd, DosAccessDenied);
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
+  if (OthersMayHold(st)) {
+    if (int code = ReplaceWithFresh(walked.Directory, walked.Name, st, fd))
+      return Refuse(fd, code);
+  } else if (!LockNow(fd)) {
     return Refuse(fd, DosAccessDenied);  // another run holds it (or no lock can be had)
   }
+  // Set at every run, whatever the umask made of the mode.
+  if (fchmod(fd, OwnerOnly) != 0) return Refuse(fd, DosErrorFromErrno(errno));
   if (!HoldLock(fd)) return Refuse(fd, DosNoHandles);
   // A regular file (as it must be here) never waits: O_NONBLOCK may stay.
   handle = fd;
   return DosOk;
+}
+
+}  // namespace
+
+int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others, int otherCount,
+                       int& handle) {
+  CheckTermination();
+  WalkedPath walked;
+  // A final symbolic link is not followed: opening it is then refused.
+  if (int code = WalkDosPath(dosPath, true, walked, false)) return code;
+  int code = CreateIn(walked, others, otherCount, handle);
+  CloseWalk(walked);
+  return code;
+}
+
+int DosReopenExclusive(const FileIdentity& file, int& handle) {
+  CheckTermination();
+  for (int i = 0; i < Locks.Count; ++i) {
+    if (!SameFile(IdentifyHandle(Locks.Handles[i]), file)) continue;
+    int fd = fcntl(Locks.Handles[i], F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) return DosErrorFromErrno(errno);
+    // The duplicate shares the position that the writes left at the end.
+    if (lseek(fd, 0, SEEK_SET) != 0) return Refuse(fd, DosErrorFromErrno(errno));
+    handle = fd;
+    return DosOk;
+  }
+  return DosInvalidHandle;
 }
 
 void ReleaseHeldLocks() {

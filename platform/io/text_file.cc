@@ -287,7 +287,8 @@ bool ParseInteger(const char* text, int length, std::int32_t& value) {
 enum class Creation { Plain, Exclusive, Whole };
 
 // Opens f in a mode: the standard descriptor for an empty name, else an
-// existing file read-only (input) or a created or truncated one (output).
+// existing file read-only (input; an exclusive one through what made it) or
+// a created or truncated one (output).
 void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
               const FileIdentity* others = nullptr, int otherCount = 0) {
   if (Runtime.FileResult != 0) return;
@@ -304,7 +305,9 @@ void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
   }
   int handle = -1;
   int code;
-  if (mode == TextMode::Input)  // read-only, compatibility sharing: text files ignore RecordOpenMode
+  if (mode == TextMode::Input && creation == Creation::Exclusive)
+    code = DosReopenExclusive(f.MadeExclusive, handle);
+  else if (mode == TextMode::Input)  // read-only, compatibility sharing: text files ignore RecordOpenMode
     code = DosOpen(f.Name.View(), 0x00, handle);
   else if (creation == Creation::Exclusive)
     code = DosCreateExclusive(f.Name.View(), others, otherCount, handle);
@@ -316,7 +319,8 @@ void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
   StartMode(f, mode, handle, creation == Creation::Whole && PendingReplacement.Active);
   // The file as it is open, for the writers that must never write over it.
   f.Identity = IdentifyHandle(handle);
-  if (creation != Creation::Exclusive) return;
+  if (mode != TextMode::Output || creation != Creation::Exclusive) return;
+  f.MadeExclusive = IdentifyHandle(handle);
   // The old bytes are written over. A file whose end a settling write
   // owes is cut there at every end; one without (no large buffer free) is
   // truncated now, as it always was.
@@ -345,6 +349,8 @@ void RewriteText(TextFile& f) { OpenText(f, TextMode::Output); }
 void RewriteTextExclusive(TextFile& f, const FileIdentity* others, int otherCount) {
   OpenText(f, TextMode::Output, Creation::Exclusive, others, otherCount);
 }
+
+void ResetTextExclusive(TextFile& f) { OpenText(f, TextMode::Input, Creation::Exclusive); }
 
 void RewriteTextWhole(TextFile& f, const FileIdentity* inputs, int inputCount) {
   OpenText(f, TextMode::Output, Creation::Whole, inputs, inputCount);

@@ -53,6 +53,8 @@ struct TextFile {
   // Opened without truncating (the new-caller list): cut where its writes
   // end, at its close or at any other end.
   bool CutsAtEnd = false;
+  // The file RewriteTextExclusive made, which ResetTextExclusive reads back.
+  FileIdentity MadeExclusive;
   bool Spent = false;    // a write of the large buffer failed: nothing more is written
   bool AtPhysicalEnd = false;
   bool ShowsAtOnce = false;  // standard output on a terminal: no write waits in the buffer
@@ -76,6 +78,11 @@ void RewriteText(TextFile& f);
 // the name is a symbolic link, not a regular file, the same file as one of
 // `others`, or held by another run (platform/dos/exclusive_file.h).
 void RewriteTextExclusive(TextFile& f, const FileIdentity* others, int otherCount);
+// Opens for reading, from its first byte, the file that RewriteTextExclusive
+// made for f in this run, through the open file that its lock keeps and
+// never by its name again: whatever took the name since is not read. 6
+// (invalid handle) when f was not made so.
+void ResetTextExclusive(TextFile& f);
 // RewriteText for a file that must never be seen cut: the writes go to a
 // temporary file that a successful close puts in the file's place, never
 // over one of `inputs` (platform/dos/replace_file.h). The standard output is

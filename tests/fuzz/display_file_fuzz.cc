@@ -1,9 +1,9 @@
 // Fuzz target: the copy of an arbitrary QMDATA.DAT into the display file.
 // The input is a choice of display file name (two bytes), the two titles
 // (each after its two-byte length; the second normalised as the
-// configuration reader leaves it) and then the whole of QMDATA.DAT. The
-// stage runs as a program run in the scratch directory, which also holds
-// the user database.
+// configuration reader leaves it) and then the whole of QMDATA.DAT, which
+// the run makes through the list's exclusive create before the stage runs,
+// in the scratch directory that also holds the user database.
 // Invariant: a name the stage may write ends the run with 0, and the display
 // file is 674 bytes plus each copied line's length plus 2: the fixed header
 // with the first title centred to 73 bytes, QMDATA.DAT's lines as the reader
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/runtime.h"
 #include "report/report.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "util/strings.h"
@@ -55,18 +56,25 @@ const std::string Footer =
     "       @19@\xBA@0F@\r\n" +
     Bottom + "@PAUSE@\r\n";
 
-// What the configuration would hold when the stage starts.
+// What the configuration would hold when the stage starts, and the list.
 struct Settings {
   const char* DisplayFileName;
   std::string HeaderTitle1, HeaderTitle2;
+  std::string_view List;
 } Pending;
 
+// The writer reads back only the list that the run made: made first, as the
+// scan makes it, in the same run.
 void WriteWithPendingSettings() {
   Config.DisplayFileName = Pending.DisplayFileName;
   Config.HeaderTitle1 = Pending.HeaderTitle1;
   Config.HeaderTitle2 = CenterText(TrimRight(Text(Pending.HeaderTitle2)), 73);
   UserFilePath = "BBS\\DATA\\ALLUSERS.DAT";
   AssignText(NewCallerList, NewCallerListName);
+  RewriteTextExclusive(NewCallerList, nullptr, 0);
+  WriteText(NewCallerList, Pending.List);
+  CloseText(NewCallerList);
+  CheckFileResult();
   WriteDisplayFile();
 }
 
@@ -112,10 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string title1(input.Part().substr(0, 255));
   std::string title2(input.Part().substr(0, 255));
   std::string_view list = input.Rest;
-  WriteBytes(NewCallerListName, list);
+  RemoveFile(NewCallerListName);
   RemoveFile("OUT.BBS");
 
-  Pending = {name.Name, title1, title2};
+  Pending = {name.Name, title1, title2, list};
   int code = RunStageAsProgram(WriteWithPendingSettings);
   FUZZ_CHECK(code == name.ExitCode, "display file %s: exit code %d, expected %d", name.Name, code,
              name.ExitCode);

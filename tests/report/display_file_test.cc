@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "greet_run.h"
+#include "platform/base/runtime.h"
 #include "report/report.h"
 #include "util/strings.h"
 
@@ -37,17 +38,29 @@ const CopyCase CopyCases[] = {
 
 class WriterCopy : public ::testing::TestWithParam<CopyCase> {};
 
+// The writer reads back only the list that the run itself made: it is made
+// here as the scan makes it, holding these bytes, in the same run.
+std::string ListBytes;
+
+void MakeListThenWriteDisplayFile() {
+  AssignText(NewCallerList, NewCallerListName);
+  RewriteTextExclusive(NewCallerList, nullptr, 0);
+  WriteText(NewCallerList, ListBytes);
+  CloseText(NewCallerList);
+  CheckFileResult();
+  WriteDisplayFile();
+}
+
 TEST_P(WriterCopy, CopiesLineByLine) {
   const CopyCase& c = GetParam();
   TempDir dir;
   InDirectory in(dir.Path);
-  WriteFile("QMDATA.DAT", c.List);
   Config = ProgramConfig{};
   Config.DisplayFileName = "OUT.BBS";
   Config.HeaderTitle2 = Blank73;
   UserFilePath = "BBS\\DATA\\ALLUSERS.DAT";
-  AssignText(NewCallerList, NewCallerListName);
-  ASSERT_EQ(RunStage(WriteDisplayFile), 0);
+  ListBytes = c.List;
+  ASSERT_EQ(RunStage(MakeListThenWriteDisplayFile), 0);
   std::string written = ReadFile("OUT.BBS");
   EXPECT_EQ(written, DisplayFileFor(Blank73, Blank73, c.Expected));
   if (c.List.empty()) {

@@ -2,9 +2,12 @@
 // real greet with a preloaded library: the scan ends with its code at the
 // record holding that offset, however far ahead the database was read, and
 // a file written in place holds what 128-byte writes would have put on the
-// disk before the end: the whole 128-byte pieces of what was written.
+// disk before the end: the whole 128-byte pieces of what was written. A
+// link moved over QMDATA.DAT during the scan is not what is read back, and
+// another run's list moved there as it is replaced is put back.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,16 +46,32 @@ RunDir& Prepared(RunDir& dir) {
   return dir;
 }
 
+// An old QMDATA.DAT as a run leaves it, of mode 0600, which greet writes
+// over in place (one that others could open, it would replace by a new
+// file); the library finds it by its inode.
+void PlaceList(const RunDir& dir, const std::string& bytes) {
+  WriteFile(dir / "QMDATA.DAT", bytes);
+  ASSERT_EQ(chmod((dir / "QMDATA.DAT").c_str(), 0600), 0);
+}
+
+// greet in dir with the library preloaded; `settings` are its variables as
+// shell words, where $PWD is dir.
+RunResult RunPreloaded(const RunDir& dir, const std::string& settings,
+                       const std::string& redirect = "") {
+  return RunInDir(dir.Path, {"sh", "-c",
+                             "LD_PRELOAD=\"$LD_PRELOAD:$1\" " + settings + " \"$0\"" + redirect,
+                             GREET_BINARY, READ_FAULT_LIBRARY});
+}
+
 // greet in dir with the reads of `file` (relative to dir) faulted; the exit
 // code is 128 + n for a signal that ended it.
 RunResult RunFaulted(const RunDir& dir, const std::string& file, long long offset, int error,
                      int signal, const std::string& redirect = "") {
-  std::string settings = "READ_FAULT_FILE=\"$PWD/" + file + "\" READ_FAULT_OFFSET=" +
-                         std::to_string(offset) + " READ_FAULT_ERRNO=" + std::to_string(error) +
-                         " READ_FAULT_SIGNAL=" + std::to_string(signal);
-  return RunInDir(dir.Path, {"sh", "-c",
-                             "LD_PRELOAD=\"$LD_PRELOAD:$1\" " + settings + " \"$0\"" + redirect,
-                             GREET_BINARY, READ_FAULT_LIBRARY});
+  return RunPreloaded(dir,
+                      "READ_FAULT_FILE=\"$PWD/" + file + "\" READ_FAULT_OFFSET=" +
+                          std::to_string(offset) + " READ_FAULT_ERRNO=" + std::to_string(error) +
+                          " READ_FAULT_SIGNAL=" + std::to_string(signal),
+                      redirect);
 }
 
 struct ScanFault {
@@ -97,7 +116,7 @@ TEST_P(ScanFaultTable, EndsAtTheRecordHoldingTheOffset) {
     SCOPED_TRACE(oldList ? "over an old, longer list" : "no list before");
     RunDir dir;
     Prepared(dir);
-    if (oldList) WriteFile(dir / "QMDATA.DAT", OldLongList);
+    if (oldList) PlaceList(dir, OldLongList);
     std::string users = ReadFile(dir.UsersPath());
     RunResult r = RunFaulted(dir, "BBS/DATA/ALLUSERS.DAT", c.Offset, c.Errno, c.Signal);
     EXPECT_EQ(r.ExitCode, c.Code) << r.Stdout;
@@ -121,10 +140,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanFaultTable, ::testing::ValuesIn(ScanFaults),
 TEST(ScanFaults, AnOldLongerListKeepsNothingBeyondTheNewEnd) {
   RunDir dir;
   Prepared(dir);
-  WriteFile(dir / "QMDATA.DAT", OldLongList);
+  PlaceList(dir, OldLongList);
   ASSERT_EQ(RunGreet(dir.Path).ExitCode, 0);
   EXPECT_EQ(dir.List(), WholeList());
-  WriteFile(dir / "QMDATA.DAT", OldLongList);
+  PlaceList(dir, OldLongList);
   ASSERT_EQ(unlink(dir.UsersPath().c_str()), 0);
   EXPECT_EQ(RunGreet(dir.Path).ExitCode, 2);
   EXPECT_EQ(dir.List(), "");
@@ -154,7 +173,7 @@ TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
     {
       RunDir dir;
       Prepared(dir);
-      WriteFile(dir / "QMDATA.DAT", "");  // the library finds the file by its inode
+      PlaceList(dir, "");
       RunResult r = RunFaulted(dir, "QMDATA.DAT", offset, EIO, 0);
       EXPECT_EQ(r.ExitCode, 162);
       EXPECT_EQ(dir.Display(), "yesterday's bulletin");
@@ -163,7 +182,7 @@ TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
     {
       RunDir dir;
       Prepared(dir);
-      WriteFile(dir / "QMDATA.DAT", "");
+      PlaceList(dir, "");
       ASSERT_EQ(link((dir / "NEWUSERS.BBS").c_str(), (dir / "SECOND.BBS").c_str()), 0);
       RunResult r = RunFaulted(dir, "QMDATA.DAT", offset, EIO, 0);
       EXPECT_EQ(r.ExitCode, 162);
@@ -173,7 +192,7 @@ TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
       RunDir dir;
       dir.DisplayName = "";
       Prepared(dir);
-      WriteFile(dir / "QMDATA.DAT", "");
+      PlaceList(dir, "");
       RunResult r = RunFaulted(dir, "QMDATA.DAT", offset, EIO, 0, " > OUT.TXT");
       EXPECT_EQ(r.ExitCode, 162);
       // The report line follows the pieces; no screen picture.
@@ -185,6 +204,56 @@ TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
       EXPECT_EQ(out.size(), pieces.size() + 33);
     }
   }
+}
+
+// A symbolic link to a file only root may read, moved over QMDATA.DAT while
+// the scan reads the database (by whoever could, at the worst moment): the
+// list is read back through the file the scan wrote, so the bulletin holds
+// the list and nothing of what the name now leads to.
+TEST(ScanFaults, AListRenamedAwayDuringTheScanIsStillWhatIsCopied) {
+  RunDir dir;
+  PreparedWithPat(dir);
+  WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+  WriteFile(dir / "secret.txt", "root's own secret\r\n");
+  ASSERT_EQ(chmod((dir / "secret.txt").c_str(), 0600), 0);
+  ASSERT_EQ(symlink((dir / "secret.txt").c_str(), (dir / "planted").c_str()), 0);
+  RunResult r = RunPreloaded(dir, "READ_FAULT_FILE=\"$PWD/BBS/DATA/ALLUSERS.DAT\" "
+                                  "READ_FAULT_OFFSET=" + std::to_string(RecordBytes) +
+                                  " READ_FAULT_MOVE_FROM=\"$PWD/planted\""
+                                  " READ_FAULT_MOVE_TO=\"$PWD/QMDATA.DAT\"");
+  EXPECT_EQ(r.ExitCode, 0) << r.Stdout;
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "QMDATA.DAT").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was not moved during the run";
+  EXPECT_EQ(dir.Display(), DefaultDisplayFileFor(PatList));
+  EXPECT_EQ(ReadFile(dir / "secret.txt"), "root's own secret\r\n");
+}
+
+// Another run puts its own fresh list in QMDATA.DAT's place at the very
+// moment this one exchanges its fresh list for an old one that others could
+// open: the exchange shows it, the other run's list is put back as it was,
+// and this run stops with 5, leaving nothing of its own behind.
+TEST(ListReplacement, AnotherRunsFreshListAtTheSameMomentIsPutBack) {
+  RunDir dir;
+  PreparedWithPat(dir);
+  WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+  WriteFile(dir / "QMDATA.DAT", "yesterday's list");
+  ASSERT_EQ(chmod((dir / "QMDATA.DAT").c_str(), 0644), 0);
+  WriteFile(dir / "theirs", "the other run's list");
+  ASSERT_EQ(chmod((dir / "theirs").c_str(), 0600), 0);
+  struct stat theirs;
+  ASSERT_EQ(stat((dir / "theirs").c_str(), &theirs), 0);
+  RunResult r = RunPreloaded(dir, "READ_FAULT_MOVE_AT_EXCHANGE=1 READ_FAULT_MOVE_FROM=\"$PWD/theirs\""
+                                  " READ_FAULT_MOVE_TO=\"$PWD/QMDATA.DAT\"");
+  EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
+  EXPECT_NE(r.Stdout.find("Runtime error 005 at "), std::string::npos) << r.Stdout;
+  struct stat list;
+  ASSERT_EQ(stat((dir / "QMDATA.DAT").c_str(), &list), 0);
+  EXPECT_EQ(list.st_ino, theirs.st_ino);
+  EXPECT_EQ(dir.List(), "the other run's list");
+  EXPECT_EQ(dir.Display(), "yesterday's bulletin");
+  EXPECT_EQ(DirectoryNames(dir.Path),
+            (std::vector<std::string>{"BBS", "COLORS.CFG", "GREET.CFG", "NEWUSERS.BBS", "QMDATA.DAT"}));
 }
 
 }  // namespace

@@ -1,19 +1,25 @@
 // What greet refuses, through the real binary: a QMDATA.DAT planted as a
-// link or over another file, display names of its own settings, inputs that
-// are not files, a run directory another run holds, a display file sent to
-// a standard output it was started without, writes beyond a file-size
+// link, with a second name or over another file, display names of its own
+// settings, inputs that are not files, a run directory another run holds
+// or (run as root) another account can write, a display file sent to a
+// standard output it was started without, writes beyond a file-size
 // limit, a display file that is no file or is reached through another
 // account's link, and (run as root) a display directory that another
-// account may write. The user database is never written.
+// account may write; and what it does instead of refusing a QMDATA.DAT
+// that another account could hold. The user database is never written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -73,6 +79,9 @@ const PlantedCase PlantedCases[] = {
        WriteFile(d / "NEWUSERS.BBS", "yesterday's bulletin");
        ASSERT_EQ(link((d / "NEWUSERS.BBS").c_str(), (d / "QMDATA.DAT").c_str()), 0);
      }},
+    // A second name anywhere would have it written over and cut.
+    {"HardLinkToAnyOtherFile",
+     [](const RunDir& d) { ASSERT_EQ(link((d / "victim.txt").c_str(), (d / "QMDATA.DAT").c_str()), 0); }},
     {"Fifo", [](const RunDir& d) { ASSERT_EQ(mkfifo((d / "QMDATA.DAT").c_str(), 0644), 0); }},
     {"Directory", [](const RunDir& d) { MakeDirs(d / "QMDATA.DAT"); }},
 };
@@ -250,6 +259,7 @@ TEST(Refusals, ARunDirectoryInUseIsRefused) {
   RunDir dir;
   PreparedWithPat(dir);
   WriteFile(dir / "QMDATA.DAT", "the other run's list, half written");
+  ASSERT_EQ(chmod((dir / "QMDATA.DAT").c_str(), 0600), 0);  // as every run leaves it
   WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
   int held = open((dir / "QMDATA.DAT").c_str(), O_RDWR);
   ASSERT_GE(held, 0);
@@ -264,6 +274,183 @@ TEST(Refusals, ARunDirectoryInUseIsRefused) {
   // Once the other run is done, the directory is free again.
   EXPECT_EQ(RunGreet(dir.Path).ExitCode, 0);
   EXPECT_EQ(dir.List(), PatList);
+}
+
+// A process of another account (nobody) that opened QMDATA.DAT before the
+// run and holds a lock on it until it is released.
+struct ForeignHolder {
+  pid_t Pid = -1;
+  int Release = -1;  // the holder ends when this is closed
+  ino_t Held = 0;    // the file it holds; 0 when it could not open or lock it
+  ForeignHolder(const std::string& path) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    Pid = fork();
+    if (Pid == 0) {
+      close(ready[0]);
+      close(release[1]);
+      ino_t held = 0;
+      int fd = BecomeUnprivileged() ? open(path.c_str(), O_RDONLY) : -1;
+      struct stat st;
+      if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0) held = st.st_ino;
+      if (write(ready[1], &held, sizeof held) != sizeof held) _exit(1);
+      char c;
+      while (read(release[0], &c, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    Release = release[1];
+    if (read(ready[0], &Held, sizeof Held) != sizeof Held) Held = 0;
+    close(ready[0]);
+  }
+  ~ForeignHolder() {
+    if (Release >= 0) close(Release);
+    if (Pid > 0) waitpid(Pid, nullptr, 0);
+  }
+};
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+std::string ModeOf(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return "missing";
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+  return mode;
+}
+
+// An old QMDATA.DAT that another account could have opened: readable by
+// others, writable by its group, or another account's own.
+struct OpenToOthers {
+  const char* Name;
+  mode_t Mode;
+  uid_t Owner;
+  gid_t Group;
+};
+
+void PrintTo(const OpenToOthers& c, std::ostream* os) { *os << c.Name; }
+
+const OpenToOthers OpenLists[] = {
+    {"ReadableByOthers", 0644, 0, 0},
+    {"WritableByItsGroup", 0660, 0, NobodyId},
+    {"AnotherAccountsFile", 0600, NobodyId, NobodyId},
+};
+
+class ListOpenToOthers : public testing::TestWithParam<OpenToOthers> {};
+
+// Another account that opened such a list before the run and locks it
+// cannot stop the run: the list is replaced by a fresh file of mode 0600
+// that the account cannot open, and its lock holds only the old file,
+// which is gone. Nothing else is left in the directory.
+TEST_P(ListOpenToOthers, IsReplacedSoThatTheirLockHoldsNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give the list to another account";
+  std::string why = WhyNoUnprivilegedChild();
+  if (!why.empty()) GTEST_SKIP() << why;
+  const OpenToOthers& c = GetParam();
+  RunDir dir;
+  PreparedWithPat(dir);
+  ASSERT_EQ(chmod(dir.Path.c_str(), 0755), 0);  // the holder may reach the list
+  const std::string list = dir / "QMDATA.DAT";
+  WriteFile(list, "yesterday's list");
+  ASSERT_EQ(chown(list.c_str(), c.Owner, c.Group), 0);
+  ASSERT_EQ(chmod(list.c_str(), c.Mode), 0);
+  ForeignHolder holder(list);
+  ASSERT_EQ(holder.Held, InodeOf(list)) << "the holder could not lock the list";
+  RunResult r = RunGreet(dir.Path);
+  EXPECT_EQ(r.ExitCode, 0) << r.Stdout;
+  EXPECT_EQ(dir.List(), PatList);
+  EXPECT_EQ(dir.Display(), DefaultDisplayFileFor(PatList));
+  EXPECT_NE(InodeOf(list), holder.Held);
+  EXPECT_EQ(ModeOf(list), "0600");
+  struct stat st;
+  ASSERT_EQ(lstat(list.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(RunUnprivileged([&] { return open(list.c_str(), O_RDONLY) < 0 ? 0 : 1; }), 0);
+  EXPECT_EQ(DirectoryNames(dir.Path),
+            (std::vector<std::string>{"BBS", "COLORS.CFG", "GREET.CFG", "NEWUSERS.BBS", "QMDATA.DAT"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListOpenToOthers, testing::ValuesIn(OpenLists),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// After every run QMDATA.DAT is the account's alone (0600), whatever the
+// umask; a list that already was is written over in place, the same file.
+TEST(Refusals, TheListIsTheAccountsAloneAfterEveryRun) {
+  struct Case {
+    const char* Umask;
+    int OldMode;  // -1: no list before
+  } cases[] = {{"000", -1}, {"077", -1}, {"000", 0600}, {"022", 0700}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("umask ") + c.Umask + ", old mode " + std::to_string(c.OldMode));
+    RunDir dir;
+    PreparedWithPat(dir);
+    const std::string list = dir / "QMDATA.DAT";
+    ino_t before = 0;
+    if (c.OldMode >= 0) {
+      WriteFile(list, std::string(1000, 'o'));
+      ASSERT_EQ(chmod(list.c_str(), mode_t(c.OldMode)), 0);
+      before = InodeOf(list);
+    }
+    RunResult r = RunInDir(dir.Path, {"sh", "-c", std::string("umask ") + c.Umask + " && exec \"$0\"",
+                                      GREET_BINARY});
+    EXPECT_EQ(r.ExitCode, 0) << r.Stdout;
+    EXPECT_EQ(dir.List(), PatList);
+    EXPECT_EQ(ModeOf(list), "0600");
+    if (before != 0) {
+      EXPECT_EQ(InodeOf(list), before);
+    }
+  }
+}
+
+// Run as root, greet writes only into a directory that no other account can
+// write: a run directory of another account's, or one its group may write,
+// is refused (5) before anything is written, and standard error says which
+// directory, its owner and mode, and as whom to run greet instead. Run as
+// that account, greet writes there as it always has.
+TEST(Refusals, RunAsRootARunDirectoryOthersCanWriteIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "the rule binds a run as root";
+  std::string why = WhyNoUnprivilegedChild();
+  if (!why.empty()) GTEST_SKIP() << why;
+  struct Case {
+    const char* Name;
+    uid_t Owner;
+    gid_t Group;
+    mode_t Mode;
+    const char* Told;
+  } cases[] = {
+      {"another account's", NobodyId, NobodyId, 0755, "(owner nobody, mode 0755)"},
+      {"writable by its group", 0, NobodyId, 0775, "(owner root, mode 0775)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RunDir dir;
+    PreparedWithPat(dir);
+    WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+    ASSERT_EQ(chown(dir.Path.c_str(), c.Owner, c.Group), 0);
+    ASSERT_EQ(chmod(dir.Path.c_str(), c.Mode), 0);
+    std::vector<std::string> names = DirectoryNames(dir.Path);
+    RunResult r = RunGreet(dir.Path);
+    EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
+    EXPECT_NE(r.Stdout.find("Runtime error 005 at "), std::string::npos) << r.Stdout;
+    EXPECT_EQ(DirectoryNames(dir.Path), names);
+    EXPECT_EQ(dir.Display(), "yesterday's bulletin");
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(dir.Path.c_str(), real), nullptr);
+    EXPECT_NE(r.Stderr.find(std::string("greet: ") + real + ": "), std::string::npos) << r.Stderr;
+    EXPECT_NE(r.Stderr.find(c.Told), std::string::npos) << r.Stderr;
+    EXPECT_NE(r.Stderr.find("User="), std::string::npos) << r.Stderr;
+
+    ASSERT_EQ(unlink((dir / "NEWUSERS.BBS").c_str()), 0);  // root's, which nobody may not replace
+    r = RunInDir(dir.Path, {GREET_BINARY}, true);
+    EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
+    EXPECT_EQ(dir.List(), PatList);
+    EXPECT_EQ(dir.Display(), DefaultDisplayFileFor(PatList));
+  }
 }
 
 // An empty display name sends the file to standard output; started with
@@ -303,6 +490,7 @@ TEST(Refusals, FileSizeLimitIsADiskFull) {
     dir.WriteUsers(users);
     WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
     WriteFile(dir / "QMDATA.DAT", std::string(4000, '\x01'));  // yesterday's, longer
+    ASSERT_EQ(chmod((dir / "QMDATA.DAT").c_str(), 0600), 0);     // and written over
     std::string before = ReadFile(dir.UsersPath());
     // The limit binds greet alone, not the file that takes its output; its
     // exit code comes back through the file rc.

@@ -1,5 +1,6 @@
-// A preloaded library for the tests: makes the reads of one file end, fail
-// or raise a signal at a chosen offset, whatever the reader's block size.
+// A preloaded library for the tests: makes the reads of one file end, fail,
+// raise a signal or move another file at a chosen offset, whatever the
+// reader's block size.
 //
 //   READ_FAULT_FILE    the file (any name of it: matched by device and inode)
 //   READ_FAULT_OFFSET  the offset
@@ -9,8 +10,18 @@
 //                      before it.
 //   READ_FAULT_SIGNAL  instead: the first read that takes the byte at the
 //                      offset raises this signal, then reads as usual.
+//   READ_FAULT_MOVE_FROM, READ_FAULT_MOVE_TO
+//                      instead: the first read that takes the byte at the
+//                      offset first renames the one path over the other (as
+//                      another process might at that moment), then reads as
+//                      usual.
+//   READ_FAULT_MOVE_AT_EXCHANGE
+//                      set: that rename comes instead just before the
+//                      program's first exchange of two names (renameat2 with
+//                      RENAME_EXCHANGE); no file or offset is needed.
 //
-// read, pread and pread64 are taken over; any other file is read as usual.
+// read, pread, pread64 and renameat2 are taken over; any other file is read
+// as usual.
 #include <dlfcn.h>
 #include <errno.h>
 #include <signal.h>
@@ -18,12 +29,14 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 using ReadFn = ssize_t (*)(int, void*, size_t);
 using PreadFn = ssize_t (*)(int, void*, size_t, off_t);
+using Renameat2Fn = int (*)(int, const char*, int, const char*, unsigned);
 
 struct Fault {
   bool Loaded = false;
@@ -33,7 +46,10 @@ struct Fault {
   long long Offset = 0;
   int Errno = 0;
   int Signal = 0;
-  bool Raised = false;
+  const char* MoveFrom = nullptr;
+  const char* MoveTo = nullptr;
+  bool MoveAtExchange = false;
+  bool Raised = false;  // the signal raised, or the rename made
 };
 
 Fault TheFault;
@@ -42,6 +58,9 @@ Fault& Loaded() {
   Fault& f = TheFault;
   if (f.Loaded) return f;
   f.Loaded = true;
+  f.MoveFrom = std::getenv("READ_FAULT_MOVE_FROM");
+  f.MoveTo = std::getenv("READ_FAULT_MOVE_TO");
+  f.MoveAtExchange = std::getenv("READ_FAULT_MOVE_AT_EXCHANGE") != nullptr;
   const char* file = std::getenv("READ_FAULT_FILE");
   const char* offset = std::getenv("READ_FAULT_OFFSET");
   struct stat st;
@@ -65,10 +84,13 @@ bool IsTheFile(int fd) {
 // for a read that fails.
 ssize_t Allowed(long long position, size_t count) {
   Fault& f = TheFault;
-  if (f.Signal) {
+  if (f.Signal || (f.MoveFrom && f.MoveTo && !f.MoveAtExchange)) {
     if (!f.Raised && position <= f.Offset && f.Offset < position + (long long)count) {
       f.Raised = true;
-      raise(f.Signal);
+      if (f.Signal)
+        raise(f.Signal);
+      else
+        rename(f.MoveFrom, f.MoveTo);
     }
     return ssize_t(count);
   }
@@ -105,4 +127,15 @@ extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t position) {
 
 extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t position) {
   return pread(fd, buffer, count, position);
+}
+
+extern "C" int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to,
+                         unsigned flags) {
+  static Renameat2Fn next = Renameat2Fn(dlsym(RTLD_NEXT, "renameat2"));
+  Fault& f = Loaded();
+  if (f.MoveAtExchange && f.MoveFrom && f.MoveTo && !f.Raised && (flags & RENAME_EXCHANGE)) {
+    f.Raised = true;
+    rename(f.MoveFrom, f.MoveTo);
+  }
+  return next(fromDirectory, from, toDirectory, to, flags);
 }
