@@ -23,15 +23,11 @@
 // Creates a file, or truncates an existing one, for reading and writing; a
 // device is opened as it is, a directory refused with 5.
 [[nodiscard]] int DosCreate(std::string_view dosPath, int& handle);
-// The same on a host path that is already resolved.
-[[nodiscard]] int DosCreateHost(const std::string& hostPath, int& handle);
 
-// The open that every open and create above makes of a host path: without
-// waiting (a FIFO with no writer, a device that blocks), close-on-exec, no
-// controlling terminal, mode 0666 for a new file. The descriptor, or -1
-// with errno set.
-int OpenHostNoWait(const std::string& hostPath, int flags);
-// The same for a name in a directory's descriptor (openat).
+// The open that every open and create above makes of a name in a
+// directory's descriptor (openat): without waiting (a FIFO with no writer, a
+// device that blocks), close-on-exec, no controlling terminal, mode 0666
+// for a new file. The descriptor, or -1 with errno set.
 int OpenAtNoWait(int directory, const std::string& name, int flags);
 // Then what was opened is checked: a directory is refused with 5 (as DOS
 // refuses to open one as a file), and with regularOnly so is anything but a
