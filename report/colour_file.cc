@@ -1,7 +1,6 @@
 // COLORS.CFG: seven strings written verbatim in front of the list's fields.
 #include "platform/base/runtime.h"
 #include "platform/io/console.h"
-#include "platform/io/pause.h"
 #include "report/report.h"
 
 static TextFile ColourText;
@@ -29,9 +28,7 @@ static TextFile ColourText;
   ConsoleLineEnd();
   ConsoleWrite("running GREET.EXE");
   ConsoleLineEnd();
-  FlushConsole();
-  Pause(4000);
-  EndRunWith(refused);
+  EndMissingFileReport(refused);
 }
 
 void ReadColours() {

@@ -2,7 +2,6 @@
 // companion configuration program and only read here.
 #include "platform/base/runtime.h"
 #include "platform/io/console.h"
-#include "platform/io/pause.h"
 #include "report/report.h"
 #include "util/strings.h"
 
@@ -21,9 +20,7 @@ static TextFile ConfigText;
   // last two onto the next row.
   ConsoleWrite("Please run VOVERUDA.EXE to create the GREET.CFG file first");
   ConsoleLineEnd();
-  FlushConsole();
-  Pause(4000);
-  EndRunWith(refused);
+  EndMissingFileReport(refused);
 }
 
 static Text ReadConfigLine() {

@@ -65,6 +65,10 @@ void ShowProgress(int row, const ShortString<255>& text, std::uint8_t width);
 int OpenSettingsFile(TextFile& f, const char* name);
 // One line of at most 255 characters, then the rest of it and its line end.
 void ReadSettingsLine(TextFile& f, ShortString<255>& line);
+// The end that both missing-file reports share once their texts are on the
+// screen: the console flushed, the 4-second pause, and the end with the
+// failed test's code.
+[[noreturn]] void EndMissingFileReport(int refused);
 
 void PrepareStatusWindow();
 void OpenStatusWindow();

@@ -1,7 +1,9 @@
 // What GREET.CFG and COLORS.CFG share: the existence test, which is the
-// open itself, the line ends (CR LF, CR or LF), and reading one line with
-// the rest of it.
+// open itself, the line ends (CR LF, CR or LF), reading one line with the
+// rest of it, and the end of a missing-file report.
 #include "platform/base/runtime.h"
+#include "platform/io/console.h"
+#include "platform/io/pause.h"
 #include "report/report.h"
 
 int OpenSettingsFile(TextFile& f, const char* name) {
@@ -22,4 +24,10 @@ void ReadSettingsLine(TextFile& f, ShortString<255>& line) {
   CheckFileResult();
   SkipLine(f);
   CheckFileResult();
+}
+
+void EndMissingFileReport(int refused) {
+  FlushConsole();
+  Pause(4000);
+  EndRunWith(refused);
 }
