@@ -17,6 +17,7 @@
 #include "platform/program/program.h"
 #include "report/report.h"
 #include "tests/support/platform_reset.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -113,8 +114,6 @@ namespace {
 
 constexpr int WatchedDescriptors = 128;
 
-void (*StageToRun)() = nullptr;
-
 void NoteOpenDescriptors(bool open[WatchedDescriptors]) {
   for (int fd = 0; fd < WatchedDescriptors; ++fd) open[fd] = fcntl(fd, F_GETFD) >= 0;
 }
@@ -134,10 +133,9 @@ int RunStageAsProgram(void (*stage)()) {
   bool openBefore[WatchedDescriptors];
   NoteOpenDescriptors(openBefore);
   ResetModuleState();
-  StageToRun = stage;
-  int code = RunProgram([] {
+  int code = RunAsProgram([stage] {
     ConsoleStartup();
-    StageToRun();
+    stage();
   });
   bool openAfter[WatchedDescriptors];
   NoteOpenDescriptors(openAfter);

@@ -5,7 +5,6 @@
 #include "platform/base/heap.h"
 #include "platform/base/runtime.h"
 #include "platform/io/console.h"
-#include "platform/program/program.h"
 
 namespace {
 
@@ -86,7 +85,7 @@ TEST_F(WindowExit, HandlerBeforeTheWindowManagerStillRuns) {
   Runtime.ExitHandler = chained::Handler;
   StartWindowManager();
   EXPECT_EQ(Runtime.ExitHandler, WindowExitHandler);
-  RunProgram([] { OpenWindow(0); });
+  RunAsProgram([] { OpenWindow(0); });
   EXPECT_EQ(chained::Calls, 1);
   EXPECT_TRUE(ErrorAborted);
   EXPECT_EQ(RowText(24), "Illegal window zero operation in OpenWindow");
