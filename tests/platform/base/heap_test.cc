@@ -1,12 +1,10 @@
-// The heap: blocks within the budget, and run-time error 203 beyond it.
+// The heap: blocks within the budget, zeroed and counted (run-time error
+// 203 beyond it is a program run's end: tests/platform/program/).
 #include "platform/base/heap.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "platform/base/runtime.h"
-#include "platform/program/program.h"
 
 namespace {
 
@@ -34,31 +32,6 @@ TEST_F(HeapTest, BlocksWithinTheBudgetAreZeroedAndCounted) {
   EXPECT_EQ(HeapInUse(), base_ + 600);
   HeapRelease(block, 600);
   EXPECT_EQ(HeapInUse(), base_);
-}
-
-TEST_F(HeapTest, ABlockBeyondTheBudgetEndsWithRunError203) {
-  testing::internal::CaptureStdout();
-  int code = RunProgram([] {
-    Kept[0] = HeapGet(600);
-    Kept[1] = HeapGet(600);  // 1200 bytes would be in use
-  });
-  std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(code, 203);
-  EXPECT_NE(Kept[0], nullptr);
-  EXPECT_EQ(Kept[1], nullptr);
-  EXPECT_EQ(out.substr(0, 21), "Runtime error 203 at ");
-  EXPECT_EQ(HeapInUse(), base_ + 600);
-}
-
-TEST_F(HeapTest, ReleasedBytesCanBeHadAgain) {
-  EXPECT_EQ(RunProgram([] {
-    Kept[0] = HeapGet(600);
-    HeapRelease(Kept[0], 600);
-    Kept[0] = HeapGet(600);
-    Kept[1] = HeapGet(400);  // exactly the budget
-    HeapRelease(Kept[1], 400);
-    Kept[1] = nullptr;
-  }), 0);
 }
 
 }  // namespace
