@@ -24,7 +24,7 @@ static void BindUserFile() {
 }
 
 void RunDriver() {
-  RecordOpenMode = UserFileOpenMode;
+  SetRecordOpenMode(UserFileOpenMode);
   NewCallerCount = 0;
   RecordNumber = 1;
   PrepareStatusWindow();

@@ -65,3 +65,5 @@ void EndForFileResult(const std::source_location& where) {
   Runtime.FileResult = 0;
   RunError(code, where);
 }
+
+void ResetRuntime() { Runtime = RunState{}; }

@@ -30,6 +30,9 @@ struct RunState {
 
 extern RunState Runtime;
 
+// The run state of a program's start: no handler chained, no end, no failure kept.
+void ResetRuntime();
+
 // Thrown by Halt and RunError, caught only where a program's steps are run
 // (RunEndStep); the code and place are already in Runtime when it is thrown.
 struct ProgramEnd {};

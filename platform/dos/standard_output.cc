@@ -51,3 +51,5 @@ int WriteStandardOutput(const void* bytes, std::size_t count, bool checked) {
   int fd = StandardOutputDescriptor();
   return DosWriteUnchecked(fd, bytes, count);
 }
+
+void ResetStandardDevice() { StandardDevice = StandardDevices{}; }

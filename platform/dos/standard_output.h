@@ -12,6 +12,9 @@ struct StandardDevices {
 
 extern StandardDevices StandardDevice;
 
+// The device of a program's start.
+void ResetStandardDevice();
+
 // On a terminal the bytes are shown as the console device shows them,
 // through BIOS teletype output at the cursor; off a terminal they go to the
 // view's descriptor as they are (to descriptor 1 with no view, as in

@@ -188,3 +188,5 @@ void CheckBreak() {
     Halt(255);
   }
 }
+
+void ResetConsole() { Console = ConsoleState{}; }

@@ -19,6 +19,9 @@ struct ConsoleState {
 
 extern ConsoleState Console;
 
+// The console of a program's start, before ConsoleStartup.
+void ResetConsole();
+
 // Examines the video mode (modes 0-3 and 7 kept, any other set to mode 3),
 // takes the text attribute from the cell under the cursor with blink cleared,
 // sets direct video on and the retrace wait for a colour mode on an adapter

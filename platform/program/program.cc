@@ -163,3 +163,12 @@ int RunProgram(void (*body)()) {
   WriteDiagnostic();
   return Runtime.ExitCode;
 }
+
+void LeaveSignalHandlers() { ProgramSetUp.SignalHandlersInstalled = true; }
+
+void ResetProgram() {
+  StandardInput = TextFile{};
+  StandardOutput = TextFile{};
+  UninstallSignalHandlers();
+  ProgramSetUp = ProgramState{};
+}

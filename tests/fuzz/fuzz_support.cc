@@ -14,9 +14,9 @@
 #include <iterator>
 
 #include "platform/io/console.h"
+#include "platform/program/platform_reset.h"
 #include "platform/program/program.h"
 #include "report/report.h"
-#include "tests/support/platform_reset.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -98,7 +98,7 @@ void RemoveFile(const std::string& name) { unlink(name.c_str()); }
 
 void ResetModuleState() {
   ResetPlatform();
-  ProgramSetUp.SignalHandlersInstalled = true;
+  LeaveSignalHandlers();
 
   Config = ProgramConfig{};
   Colours = ColourSet{};

@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view file = rest.substr(scriptSize);
   WriteBytes(FileName, file);
 
-  Runtime = RunState{};  // the reader's only state besides the file: its result
+  ResetRuntime();  // the reader's only state besides the file: its result
   TextFile f;
   AssignText(f, FileName);
   f.LineFeedEndsLine = lineFeedEnds;

@@ -33,7 +33,7 @@ void ScanWithFuzzedSettings() {
   UserFilePath = Config.BbsDirectory + std::string_view(UserFileSuffix);
   AssignRecordFile(UserFile, UserFilePath.View());
   ReadColours();
-  RecordOpenMode = 0x40;  // as the driver opens the database: read-only, deny none
+  SetRecordOpenMode(0x40);  // as the driver opens the database: read-only, deny none
   ScanUsers();
 }
 

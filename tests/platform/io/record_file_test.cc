@@ -167,14 +167,14 @@ TEST_F(RecordFileTest, TwoFilesOpenAtOnce) {
 
 TEST_F(RecordFileTest, TheOpenModeIsHonoured) {
   WriteFile("USERS.DAT", Records(2));
-  RecordOpenMode = 0x40;  // read only, deny none
+  SetRecordOpenMode(0x40);  // read only, deny none
   AssignRecordFile(f_, "USERS.DAT");
   ResetRecordFile(f_, Size);
   EXPECT_EQ(Runtime.FileResult, 0);
   EXPECT_EQ(RecordFileSize(f_), 2);
   CloseRecordFile(f_);
 
-  RecordOpenMode = 0x43;  // no such access
+  SetRecordOpenMode(0x43);  // no such access
   ResetRecordFile(f_, Size);
   EXPECT_EQ(Runtime.FileResult, 12);
 }

@@ -354,7 +354,7 @@ TEST_F(TextFileTest, ATerminationEndsAWriteWhereAPieceWouldBeWritten) {
     EXPECT_EQ(Runtime.ExitCode, 128 + SIGTERM);
     SettleTextFiles();
     EXPECT_EQ(ReadFile("OUT.TXT"), std::string(before / 128 * 128, 'b'));
-    Runtime = RunState{};
+    ResetRuntime();
     ClearPendingSignals();
   }
   TextFile closed;
