@@ -14,7 +14,7 @@ namespace {
 bool DirectWay() { return Console.DirectVideo && !Console.RetraceWait; }
 
 std::uint16_t CellOffset(int x, int y) {
-  return static_cast<std::uint16_t>(((y - 1) * ScreenWidth + (x - 1)) * 2);
+  return static_cast<std::uint16_t>(((y - 1) * WindowManager.ScreenWidth + (x - 1)) * 2);
 }
 
 void SetBiosCursor(std::uint8_t page, std::uint8_t row, std::uint8_t column) {

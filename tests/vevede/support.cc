@@ -32,17 +32,14 @@ WindowDef MakeDef(int x1, int y1, int x2, int y2, std::uint8_t flags, std::uint8
 
 void WindowTest::Start(AdapterKind kind, bool colour, std::uint8_t mode, std::uint8_t columns,
                        std::uint8_t rows) {
+  // A test may start again after its TearDown: from a program's start.
+  ResetWindowManager();
   ResetAdapter(kind, colour, mode, columns, rows);
   ConsoleStartup();
-  ErrorAborted = false;
-  AbortExitCode = 0;
-  LastError = 0;
-  ErrorOperation = "";
   StartWindowManager();
 }
 
 void WindowTest::TearDown() {
   FreeAllWindows();
-  ErrorAborted = false;
   EXPECT_EQ(HeapInUse(), 0u) << "a slot or save buffer was not given back";
 }
