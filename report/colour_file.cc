@@ -38,13 +38,13 @@ void ReadColours() {
   if (int refused = OpenSettingsFile(ColourText, ColourFileName)) ReportMissingColours(refused);
 
   // Each line as it stands: no trimming, no case change.
-  ReadSettingsLine(ColourText, Colours.CallerColour);
-  ReadSettingsLine(ColourText, Colours.OriginColour);
-  ReadSettingsLine(ColourText, Colours.DateColour);
-  ReadSettingsLine(ColourText, Colours.FromLabelColour);
-  ReadSettingsLine(ColourText, Colours.FirstCalledLabelColour);
-  ReadSettingsLine(ColourText, Colours.OnLabelColour);
-  ReadSettingsLine(ColourText, Colours.SummaryColour);
+  ReadSettingsLine(ColourText, Report.Colours.CallerColour);
+  ReadSettingsLine(ColourText, Report.Colours.OriginColour);
+  ReadSettingsLine(ColourText, Report.Colours.DateColour);
+  ReadSettingsLine(ColourText, Report.Colours.FromLabelColour);
+  ReadSettingsLine(ColourText, Report.Colours.FirstCalledLabelColour);
+  ReadSettingsLine(ColourText, Report.Colours.OnLabelColour);
+  ReadSettingsLine(ColourText, Report.Colours.SummaryColour);
 
   CloseText(ColourText);
   CheckFileResult();

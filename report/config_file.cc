@@ -45,17 +45,17 @@ void ReadConfiguration() {
     ReportMissingConfiguration(refused);
 
   ReadConfigLine();  // line 1: not used
-  Config.HeaderTitle1 = TrimRight(ReadConfigLine());
+  Report.Config.HeaderTitle1 = TrimRight(ReadConfigLine());
   ReadConfigLine();  // line 3: not used
-  Config.BbsDirectory = TrimRight(UpperText(ReadConfigLine()));
-  if (Config.BbsDirectory.Empty() ||
-      Config.BbsDirectory.At(Config.BbsDirectory.Size() - 1) != '\\')
-    Config.BbsDirectory.Append("\\");
-  Config.DisplayFileName = TrimRight(UpperText(ReadConfigLine()));
-  Config.DaysWindow = ReadConfigNumber();
-  Config.CallerFieldChoice = TrimRight(ReadConfigLine());
-  Config.OriginFieldChoice = TrimRight(ReadConfigLine());
-  Config.HeaderTitle2 = CenterText(TrimRight(ReadConfigLine()), 73);
+  Report.Config.BbsDirectory = TrimRight(UpperText(ReadConfigLine()));
+  if (Report.Config.BbsDirectory.Empty() ||
+      Report.Config.BbsDirectory.At(Report.Config.BbsDirectory.Size() - 1) != '\\')
+    Report.Config.BbsDirectory.Append("\\");
+  Report.Config.DisplayFileName = TrimRight(UpperText(ReadConfigLine()));
+  Report.Config.DaysWindow = ReadConfigNumber();
+  Report.Config.CallerFieldChoice = TrimRight(ReadConfigLine());
+  Report.Config.OriginFieldChoice = TrimRight(ReadConfigLine());
+  Report.Config.HeaderTitle2 = CenterText(TrimRight(ReadConfigLine()), 73);
 
   CloseText(ConfigText);
   CheckFileResult();

@@ -62,11 +62,11 @@ struct Settings {
 } Pending;
 
 void WriteWithPendingSettings() {
-  Config.DisplayFileName = Pending.DisplayFileName;
-  Config.HeaderTitle1 = Pending.HeaderTitle1;
-  Config.HeaderTitle2 = CenterText(TrimRight(Text(Pending.HeaderTitle2)), 73);
-  UserFilePath = "BBS\\DATA\\ALLUSERS.DAT";
-  AssignText(NewCallerList, NewCallerListName);
+  Report.Config.DisplayFileName = Pending.DisplayFileName;
+  Report.Config.HeaderTitle1 = Pending.HeaderTitle1;
+  Report.Config.HeaderTitle2 = CenterText(TrimRight(Text(Pending.HeaderTitle2)), 73);
+  Report.UserFilePath = "BBS\\DATA\\ALLUSERS.DAT";
+  AssignText(Report.NewCallerList, NewCallerListName);
   WriteDisplayFile();
 }
 

@@ -14,7 +14,6 @@
 #include <iterator>
 
 #include "platform/io/console.h"
-#include "platform/program/platform_reset.h"
 #include "platform/program/program.h"
 #include "report/report.h"
 #include "tests/support/program_run.h"
@@ -97,17 +96,10 @@ bool ReadBytes(const std::string& name, std::string& bytes) {
 void RemoveFile(const std::string& name) { unlink(name.c_str()); }
 
 void ResetModuleState() {
-  ResetPlatform();
+  ResetReport();
   LeaveSignalHandlers();
-
-  Config = ProgramConfig{};
-  Colours = ColourSet{};
-  NewCallerCount = 0;
-  RecordNumber = 1;
-  UserFilePath = ShortString<255>();
-  UserFile = RecordFile{};
-  ProgressText = ShortString<255>();
-  NewCallerList = TextFile{};
+  // The stages run without the driver: its first step, as it takes it.
+  PrepareRun();
 }
 
 namespace {

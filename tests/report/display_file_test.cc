@@ -42,11 +42,10 @@ TEST_P(WriterCopy, CopiesLineByLine) {
   TempDir dir;
   InDirectory in(dir.Path);
   WriteFile("QMDATA.DAT", c.List);
-  Config = ProgramConfig{};
-  Config.DisplayFileName = "OUT.BBS";
-  Config.HeaderTitle2 = Blank73;
-  UserFilePath = "BBS\\DATA\\ALLUSERS.DAT";
-  AssignText(NewCallerList, NewCallerListName);
+  Report.Config.DisplayFileName = "OUT.BBS";
+  Report.Config.HeaderTitle2 = Blank73;
+  Report.UserFilePath = "BBS\\DATA\\ALLUSERS.DAT";
+  AssignText(Report.NewCallerList, NewCallerListName);
   ASSERT_EQ(RunStage(WriteDisplayFile), 0);
   std::string written = ReadFile("OUT.BBS");
   EXPECT_EQ(written, DisplayFileFor(Blank73, Blank73, c.Expected));
