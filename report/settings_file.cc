@@ -14,9 +14,7 @@ int OpenSettingsFile(TextFile& f, const char* name) {
   ResetText(f);
   // Whatever refused the file (missing, a directory, no handle left) is the
   // caller's report and exit code, not a run-time error: taken out here.
-  int refused = Runtime.FileResult;
-  Runtime.FileResult = 0;
-  return refused;
+  return TakeFileResult();
 }
 
 void ReadSettingsLine(TextFile& f, ShortString<255>& line) {

@@ -51,7 +51,7 @@ ShortString<80> ErrorMessage(std::uint8_t code) {
 }
 
 void WriteErrorReport() {
-  Console.TextAttribute = 0x07;
+  SetTextAttribute(0x07);
   ConsoleLineEnd();
   ConsoleWrite(("VEVEDE unit run-time error " + HexDigits(WindowManager.LastError, 2)).View());
   ConsoleLineEnd();

@@ -69,14 +69,14 @@ void OpenWindow(std::uint8_t n) {
     SaveScreenRect(d.X1, d.Y1, d.X2, d.Y2, slot.SaveBuffer);
   }
   SetConsoleWindow(d.X1, d.Y1, d.X2, d.Y2);
-  Console.TextAttribute = d.Attr;
+  SetTextAttribute(d.Attr);
   SetCursorShape(d.CursorShape);
   SetCursorHidden(d.CursorHidden);
   if (d.Flags & ClearOnOpen) ClearConsoleWindow();
   if (d.Flags & HasBorder) {
     DrawBorder(d);
     if (!(d.Flags & BorderInClient)) SetConsoleWindow(d.X1 + 1, d.Y1 + 1, d.X2 - 1, d.Y2 - 1);
-    Console.TextAttribute = d.Attr;
+    SetTextAttribute(d.Attr);
   }
   slot.PrevWindow = WindowManager.CurrentWindow;
   slot.State = StateOpen;
@@ -90,7 +90,7 @@ void SelectWindow(std::uint8_t n) {
   if (!(slot.State & StateOpen)) RaiseError(ErrWindowNotOpen);
   SaveConsoleState();
   SetTextArea(slot.Def);
-  Console.TextAttribute = slot.SavedAttr;
+  SetTextAttribute(slot.SavedAttr);
   SetCursorHidden(slot.SavedCursorHidden);
   SetCursorShape(slot.SavedCursorShape);
   MoveCursor(slot.SavedX, slot.SavedY);

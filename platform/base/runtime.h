@@ -68,6 +68,11 @@ std::string RunErrorReportLine(int code, ErrorPlace place);
 
 // Records a failure unless one is already kept.
 void SetFileResult(int code);
+// The kept failure (0 when none), which is cleared: the caller deals with it.
+int TakeFileResult();
+// A new run's end state: no exit code, no run-time error, no failure kept;
+// the exit chain stays as it is.
+void ClearRunEnd();
 
 // Ends the program with a run-time error if a file operation failed since the
 // last check; the result is cleared by the check.

@@ -53,3 +53,5 @@ int WriteStandardOutput(const void* bytes, std::size_t count, bool checked) {
 }
 
 void ResetStandardDevice() { StandardDevice = StandardDevices{}; }
+
+void NoteOutputClosedAtStart() { StandardDevice.OutputClosedAtStart = true; }

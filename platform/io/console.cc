@@ -190,3 +190,5 @@ void CheckBreak() {
 }
 
 void ResetConsole() { Console = ConsoleState{}; }
+
+void SetTextAttribute(std::uint8_t attribute) { Console.TextAttribute = attribute; }

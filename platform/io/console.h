@@ -33,6 +33,8 @@ void ConsoleStartup();
 void SetTextColour(std::uint8_t colour);
 // 0-7 (the low three bits); foreground and blink stay.
 void SetTextBackground(std::uint8_t colour);
+// The whole attribute, as it is.
+void SetTextAttribute(std::uint8_t attribute);
 
 // Sets the window (screen corners, inclusive) and puts the cursor at its
 // top-left cell; an impossible rectangle is ignored.
