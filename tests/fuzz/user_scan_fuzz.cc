@@ -27,7 +27,12 @@ namespace {
 
 constexpr std::size_t RecordBytes = 733;
 
+// Today for the run, taken inside it: a run starts from every module's
+// reset, the calendar's included.
+std::int32_t PendingToday = 0;
+
 void ScanWithFuzzedSettings() {
+  TodayDay = PendingToday;
   ReadConfiguration();
   Report.Config.BbsDirectory = "BBS\\";
   Report.UserFilePath = Report.Config.BbsDirectory + std::string_view(UserFileSuffix);
@@ -135,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteBytes("BBS/DATA/ALLUSERS.DAT", database);
   RemoveFile(NewCallerListName);
 
-  TodayDay = today;
+  PendingToday = today;
   int code = RunStageAsProgram(ScanWithFuzzedSettings);
   FUZZ_CHECK(code == 0 || code == 106, "exit code %d", code);
   if (code == 0) {
