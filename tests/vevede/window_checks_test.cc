@@ -148,7 +148,7 @@ TEST_F(WindowChecks, RefusedSaveBufferEndsAfterTheCurrentStateWasSaved) {
   Start();
   DefineWindow(1, MakeDef(10, 5, 20, 10, SaveUnder | ClearOnOpen, 0x4F));
   MoveCursor(7, 3);
-  Console.TextAttribute = 0x1E;
+  SetTextAttribute(0x1E);
   SetCursorShape(0x0405);
   SetCursorHidden(1);
   SetHeapBudget(HeapInUse());

@@ -32,7 +32,7 @@ TEST_F(Windows, OpenSelectAndCloseCarryEachWindowsConsoleState) {
   Start();
   FillPattern();
   const std::string screen = ScreenBytes();
-  Console.TextAttribute = 0x1E;
+  SetTextAttribute(0x1E);
   MoveCursor(4, 2);
   SetCursorShape(0x0405);
   const ConsoleSnapshot zero = Now();
@@ -49,7 +49,7 @@ TEST_F(Windows, OpenSelectAndCloseCarryEachWindowsConsoleState) {
   EXPECT_EQ(WindowManager.ErrorOperation.Str(), "OpenWindow");
 
   ConsoleWrite("xy");
-  Console.TextAttribute = 0x71;
+  SetTextAttribute(0x71);
   const ConsoleSnapshot one = Now();
   EXPECT_EQ(one.X, 3);
 
