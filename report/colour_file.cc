@@ -1,7 +1,6 @@
 // COLORS.CFG: seven strings written verbatim in front of the list's fields.
 #include "platform/base/runtime.h"
 #include "platform/io/console.h"
-#include "platform/io/pause.h"
 #include "report/report.h"
 
 static TextFile ColourText;
@@ -29,9 +28,7 @@ static TextFile ColourText;
   ConsoleLineEnd();
   ConsoleWrite("running GREET.EXE");
   ConsoleLineEnd();
-  FlushConsole();
-  Pause(4000);
-  EndRunWith(refused);
+  EndMissingFileReport(refused);
 }
 
 void ReadColours() {
@@ -41,13 +38,13 @@ void ReadColours() {
   if (int refused = OpenSettingsFile(ColourText, ColourFileName)) ReportMissingColours(refused);
 
   // Each line as it stands: no trimming, no case change.
-  ReadSettingsLine(ColourText, Colours.CallerColour);
-  ReadSettingsLine(ColourText, Colours.OriginColour);
-  ReadSettingsLine(ColourText, Colours.DateColour);
-  ReadSettingsLine(ColourText, Colours.FromLabelColour);
-  ReadSettingsLine(ColourText, Colours.FirstCalledLabelColour);
-  ReadSettingsLine(ColourText, Colours.OnLabelColour);
-  ReadSettingsLine(ColourText, Colours.SummaryColour);
+  ReadSettingsLine(ColourText, Report.Colours.CallerColour);
+  ReadSettingsLine(ColourText, Report.Colours.OriginColour);
+  ReadSettingsLine(ColourText, Report.Colours.DateColour);
+  ReadSettingsLine(ColourText, Report.Colours.FromLabelColour);
+  ReadSettingsLine(ColourText, Report.Colours.FirstCalledLabelColour);
+  ReadSettingsLine(ColourText, Report.Colours.OnLabelColour);
+  ReadSettingsLine(ColourText, Report.Colours.SummaryColour);
 
   CloseText(ColourText);
   CheckFileResult();

@@ -45,19 +45,19 @@ static void WriteTitleLine(std::string_view colour, const ShortString<255>& titl
 static bool NamesAnInput(std::string_view name) {
   FileIdentity target = name.empty() ? IdentifyHandle(STDOUT_FILENO) : IdentifyFile(name);
   if (!target.Exists) return false;
-  for (std::string_view input : {std::string_view(NewCallerListName), UserFilePath.View(),
+  for (std::string_view input : {std::string_view(NewCallerListName), Report.UserFilePath.View(),
                                  std::string_view(ConfigFileName), std::string_view(ColourFileName)})
     if (SameFile(target, IdentifyFile(input))) return true;
   return false;
 }
 
 void WriteDisplayFile() {
-  ShowProgress(6, "Writing " + Config.DisplayFileName, 54);
-  AssignText(DisplayFile, Config.DisplayFileName.View());
-  Config.HeaderTitle1 = CenterText(Config.HeaderTitle1, 73);
+  ShowProgress(6, "Writing " + Report.Config.DisplayFileName, 54);
+  AssignText(DisplayFile, Report.Config.DisplayFileName.View());
+  Report.Config.HeaderTitle1 = CenterText(Report.Config.HeaderTitle1, 73);
 
   // Written whole: callers never see half a bulletin, whatever ends the run.
-  if (NamesAnInput(Config.DisplayFileName.View()))
+  if (NamesAnInput(Report.Config.DisplayFileName.View()))
     SetFileResult(DosAccessDenied);
   else
     RewriteTextWhole(DisplayFile);
@@ -65,8 +65,8 @@ void WriteDisplayFile() {
 
   WriteWholeLine("@07@@CLS@@0F@");
   WriteWholeLine(BoxTop);
-  WriteTitleLine("@1D@", Config.HeaderTitle1);
-  WriteTitleLine("@1C@", Config.HeaderTitle2);
+  WriteTitleLine("@1D@", Report.Config.HeaderTitle1);
+  WriteTitleLine("@1C@", Report.Config.HeaderTitle2);
   WriteWholeLine(BoxBottom);
   WriteWholeLine("");
 
@@ -74,9 +74,9 @@ void WriteDisplayFile() {
   // the list. A 0x1A byte ends the copy: it ends a text file. Read through
   // the open file that the scan made, not by its name: a link renamed into
   // its place since would copy whatever it leads to into the bulletin.
-  ResetTextExclusive(NewCallerList);
+  ResetTextExclusive(Report.NewCallerList);
   CheckFileResult();
-  CopyLines(NewCallerList, DisplayFile, 255);
+  CopyLines(Report.NewCallerList, DisplayFile, 255);
   CheckFileResult();
 
   WriteWholeLine("");
@@ -85,7 +85,7 @@ void WriteDisplayFile() {
   WriteWholeLine(BoxBottom);
   WriteWholeLine("@PAUSE@");
 
-  CloseText(NewCallerList);
+  CloseText(Report.NewCallerList);
   CheckFileResult();
   CloseText(DisplayFile);
   CheckFileResult();
