@@ -1,10 +1,9 @@
 // COLORS.CFG: seven strings written verbatim in front of the list's fields.
 #include "platform/base/runtime.h"
 #include "platform/io/console.h"
-#include "platform/io/pause.h"
 #include "report/report.h"
 
-TextFile ColourText;
+static TextFile ColourText;
 
 // Takes the whole 80 x 25 screen, behind the window manager's back: its
 // current window stays the status window, and ends with the code of the
@@ -29,9 +28,7 @@ TextFile ColourText;
   ConsoleLineEnd();
   ConsoleWrite("running GREET.EXE");
   ConsoleLineEnd();
-  FlushConsole();
-  Pause(4000);
-  EndRunWith(refused);
+  EndMissingFileReport(refused);
 }
 
 void ReadColours() {
@@ -39,15 +36,16 @@ void ReadColours() {
   // this line stands half a column left of the others, as it always has.
   ShowProgress(4, "Reading Colors", 53);
   if (int refused = OpenSettingsFile(ColourText, ColourFileName)) ReportMissingColours(refused);
+  Report.ColourFile = ColourText.Identity;
 
   // Each line as it stands: no trimming, no case change.
-  ReadSettingsLine(ColourText, Colours.CallerColour);
-  ReadSettingsLine(ColourText, Colours.OriginColour);
-  ReadSettingsLine(ColourText, Colours.DateColour);
-  ReadSettingsLine(ColourText, Colours.FromLabelColour);
-  ReadSettingsLine(ColourText, Colours.FirstCalledLabelColour);
-  ReadSettingsLine(ColourText, Colours.OnLabelColour);
-  ReadSettingsLine(ColourText, Colours.SummaryColour);
+  ReadSettingsLine(ColourText, Report.Colours.CallerColour);
+  ReadSettingsLine(ColourText, Report.Colours.OriginColour);
+  ReadSettingsLine(ColourText, Report.Colours.DateColour);
+  ReadSettingsLine(ColourText, Report.Colours.FromLabelColour);
+  ReadSettingsLine(ColourText, Report.Colours.FirstCalledLabelColour);
+  ReadSettingsLine(ColourText, Report.Colours.OnLabelColour);
+  ReadSettingsLine(ColourText, Report.Colours.SummaryColour);
 
   CloseText(ColourText);
   CheckFileResult();

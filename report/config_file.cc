@@ -2,11 +2,10 @@
 // companion configuration program and only read here.
 #include "platform/base/runtime.h"
 #include "platform/io/console.h"
-#include "platform/io/pause.h"
 #include "report/report.h"
 #include "util/strings.h"
 
-TextFile ConfigText;
+static TextFile ConfigText;
 
 // Ends with the code of the failed existence test.
 [[noreturn]] static void ReportMissingConfiguration(int refused) {
@@ -21,9 +20,7 @@ TextFile ConfigText;
   // last two onto the next row.
   ConsoleWrite("Please run VOVERUDA.EXE to create the GREET.CFG file first");
   ConsoleLineEnd();
-  FlushConsole();
-  Pause(4000);
-  EndRunWith(refused);
+  EndMissingFileReport(refused);
 }
 
 static Text ReadConfigLine() {
@@ -46,19 +43,20 @@ void ReadConfiguration() {
   ShowProgress(3, "Reading Configuration", 54);
   if (int refused = OpenSettingsFile(ConfigText, ConfigFileName))
     ReportMissingConfiguration(refused);
+  Report.ConfigFile = ConfigText.Identity;
 
   ReadConfigLine();  // line 1: not used
-  Config.HeaderTitle1 = TrimRight(ReadConfigLine());
+  Report.Config.HeaderTitle1 = TrimRight(ReadConfigLine());
   ReadConfigLine();  // line 3: not used
-  Config.BbsDirectory = TrimRight(UpperText(ReadConfigLine()));
-  if (Config.BbsDirectory.Empty() ||
-      Config.BbsDirectory.At(Config.BbsDirectory.Size() - 1) != '\\')
-    Config.BbsDirectory.Append("\\");
-  Config.DisplayFileName = TrimRight(UpperText(ReadConfigLine()));
-  Config.DaysWindow = ReadConfigNumber();
-  Config.CallerFieldChoice = TrimRight(ReadConfigLine());
-  Config.OriginFieldChoice = TrimRight(ReadConfigLine());
-  Config.HeaderTitle2 = CenterText(TrimRight(ReadConfigLine()), 73);
+  Report.Config.BbsDirectory = TrimRight(UpperText(ReadConfigLine()));
+  if (Report.Config.BbsDirectory.Empty() ||
+      Report.Config.BbsDirectory.At(Report.Config.BbsDirectory.Size() - 1) != '\\')
+    Report.Config.BbsDirectory.Append("\\");
+  Report.Config.DisplayFileName = TrimRight(UpperText(ReadConfigLine()));
+  Report.Config.DaysWindow = ReadConfigNumber();
+  Report.Config.CallerFieldChoice = TrimRight(ReadConfigLine());
+  Report.Config.OriginFieldChoice = TrimRight(ReadConfigLine());
+  Report.Config.HeaderTitle2 = CenterText(TrimRight(ReadConfigLine()), 73);
 
   CloseText(ConfigText);
   CheckFileResult();

@@ -46,10 +46,10 @@ static void WriteTitleLine(std::string_view colour, const ShortString<255>& titl
 // Standard output redirected onto QMDATA.DAT is refused too: the copy would
 // read back what it appends and never end.
 static int InputsOfTheRun(FileIdentity (&inputs)[4]) {
-  inputs[0] = NewCallerList.Identity;
-  inputs[1] = UserFile.Identity;
-  inputs[2] = ConfigText.Identity;
-  inputs[3] = ColourText.Identity;
+  inputs[0] = Report.NewCallerList.Identity;
+  inputs[1] = Report.UserFile.Identity;
+  inputs[2] = Report.ConfigFile;
+  inputs[3] = Report.ColourFile;
   return 4;
 }
 
@@ -61,14 +61,14 @@ static bool StandardOutputIsAnInput(const FileIdentity (&inputs)[4]) {
 }
 
 void WriteDisplayFile() {
-  ShowProgress(6, "Writing " + Config.DisplayFileName, 54);
-  AssignText(DisplayFile, Config.DisplayFileName.View());
-  Config.HeaderTitle1 = CenterText(Config.HeaderTitle1, 73);
+  ShowProgress(6, "Writing " + Report.Config.DisplayFileName, 54);
+  AssignText(DisplayFile, Report.Config.DisplayFileName.View());
+  Report.Config.HeaderTitle1 = CenterText(Report.Config.HeaderTitle1, 73);
 
   // Written whole: callers never see half a bulletin, whatever ends the run.
   FileIdentity inputs[4];
   int inputCount = InputsOfTheRun(inputs);
-  if (Config.DisplayFileName.Empty() && StandardOutputIsAnInput(inputs))
+  if (Report.Config.DisplayFileName.Empty() && StandardOutputIsAnInput(inputs))
     SetFileResult(DosAccessDenied);
   else
     RewriteTextWhole(DisplayFile, inputs, inputCount);
@@ -76,8 +76,8 @@ void WriteDisplayFile() {
 
   WriteWholeLine("@07@@CLS@@0F@");
   WriteWholeLine(BoxTop);
-  WriteTitleLine("@1D@", Config.HeaderTitle1);
-  WriteTitleLine("@1C@", Config.HeaderTitle2);
+  WriteTitleLine("@1D@", Report.Config.HeaderTitle1);
+  WriteTitleLine("@1C@", Report.Config.HeaderTitle2);
   WriteWholeLine(BoxBottom);
   WriteWholeLine("");
 
@@ -85,9 +85,9 @@ void WriteDisplayFile() {
   // the list. A 0x1A byte ends the copy: it ends a text file. Read through
   // the open file that the scan made, not by its name: a link renamed into
   // its place since would copy whatever it leads to into the bulletin.
-  ResetTextExclusive(NewCallerList);
+  ResetTextExclusive(Report.NewCallerList);
   CheckFileResult();
-  CopyLines(NewCallerList, DisplayFile, 255);
+  CopyLines(Report.NewCallerList, DisplayFile, 255);
   CheckFileResult();
 
   WriteWholeLine("");
@@ -96,7 +96,7 @@ void WriteDisplayFile() {
   WriteWholeLine(BoxBottom);
   WriteWholeLine("@PAUSE@");
 
-  CloseText(NewCallerList);
+  CloseText(Report.NewCallerList);
   CheckFileResult();
   CloseText(DisplayFile);
   CheckFileResult();

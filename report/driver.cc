@@ -4,14 +4,7 @@
 #include "platform/io/record_file.h"
 #include "report/report.h"
 
-ProgramConfig Config;
-ColourSet Colours;
-std::int64_t NewCallerCount;
-std::int64_t RecordNumber;
-ShortString<255> UserFilePath;
-RecordFile UserFile;
-ShortString<255> ProgressText;
-TextFile NewCallerList;
+ReportState Report;
 
 // The user database is only read, so it is opened for reading with deny-none
 // sharing: the BBS may have it open, and a maintenance account that may only
@@ -19,14 +12,18 @@ TextFile NewCallerList;
 static constexpr std::uint8_t UserFileOpenMode = 0x40;
 
 static void BindUserFile() {
-  UserFilePath = Config.BbsDirectory + std::string_view(UserFileSuffix);
-  AssignRecordFile(UserFile, UserFilePath.View());
+  Report.UserFilePath = Report.Config.BbsDirectory + std::string_view(UserFileSuffix);
+  AssignRecordFile(Report.UserFile, Report.UserFilePath.View());
+}
+
+void PrepareRun() {
+  SetRecordOpenMode(UserFileOpenMode);
+  Report.NewCallerCount = 0;
+  Report.RecordNumber = 1;
 }
 
 void RunDriver() {
-  RecordOpenMode = UserFileOpenMode;
-  NewCallerCount = 0;
-  RecordNumber = 1;
+  PrepareRun();
   PrepareStatusWindow();
   OpenStatusWindow();
   ReadConfiguration();
@@ -38,6 +35,11 @@ void RunDriver() {
 }
 
 void EndRun() { EndRunWith(0); }
+
+void ResetReport() {
+  Report = ReportState{};
+  ResetWindowManager();
+}
 
 void EndRunWith(int exitCode) {
   SetTextBackground(0);

@@ -5,9 +5,9 @@
 #include "util/strings.h"
 
 void ShowProgress(int row, const ShortString<255>& text, std::uint8_t width) {
-  ProgressText = CenterText(text, width);
+  Report.ProgressText = CenterText(text, width);
   MoveCursor(2, row);
-  ConsoleWrite(ProgressText.View());
+  ConsoleWrite(Report.ProgressText.View());
   FlushConsole();
   CheckFileResult();
 }

@@ -30,21 +30,30 @@ struct ColourSet {
   ShortString<255> SummaryColour;
 };
 
-extern ProgramConfig Config;
-extern ColourSet Colours;
-// Wide on purpose: a database of more than 32,767 records is read to its end.
-extern std::int64_t NewCallerCount;
-extern std::int64_t RecordNumber;
-extern ShortString<255> UserFilePath;
-extern RecordFile UserFile;
-extern ShortString<255> ProgressText;
-// QMDATA.DAT: the scan binds, writes and closes it; the display file writer reads it back.
-extern TextFile NewCallerList;
-// GREET.CFG and COLORS.CFG, read by their stages; the display file writer
-// keeps off the files they were.
-extern TextFile ConfigText;
-extern TextFile ColourText;
-extern WindowDef StatusWindow;
+// What the stages share: each reads what the stages before it left here.
+struct ReportState {
+  ProgramConfig Config;
+  ColourSet Colours;
+  // Wide on purpose: a database of more than 32,767 records is read to its end.
+  std::int64_t NewCallerCount = 0;
+  std::int64_t RecordNumber = 0;
+  ShortString<255> UserFilePath;
+  RecordFile UserFile;
+  ShortString<255> ProgressText;
+  // QMDATA.DAT: the scan binds, writes and closes it; the display file writer reads it back.
+  TextFile NewCallerList;
+  // GREET.CFG and COLORS.CFG as their stages opened them: the display file
+  // writer keeps off the files they were.
+  FileIdentity ConfigFile;
+  FileIdentity ColourFile;
+  WindowDef StatusWindow;
+};
+
+extern ReportState Report;
+
+// The report of a program's start: the record as above (numbers 0, texts
+// empty, files unbound), then the window manager's reset and those below.
+void ResetReport();
 
 // The fixed file names, in the current directory.
 inline constexpr const char* ConfigFileName = "GREET.CFG";
@@ -53,7 +62,11 @@ inline constexpr const char* NewCallerListName = "QMDATA.DAT";
 inline constexpr const char* UserFileSuffix = "DATA\\ALLUSERS.DAT";
 inline constexpr std::uint32_t UserRecordSize = UserRecordBytes;
 
-// Runs the driver's steps, from the status window to EndRun.
+// The driver's first step: the user database's open mode, the count of new
+// callers at 0 and the scan's first record, 1 (record 0 is the sysop's).
+void PrepareRun();
+// Runs the driver's steps, PrepareRun, then the stages from the status
+// window to EndRun.
 void RunDriver();
 // Attribute 0x07, then exit code 0 through the exit chain.
 [[noreturn]] void EndRun();
@@ -69,6 +82,10 @@ void ShowProgress(int row, const ShortString<255>& text, std::uint8_t width);
 int OpenSettingsFile(TextFile& f, const char* name);
 // One line of at most 255 characters, then the rest of it and its line end.
 void ReadSettingsLine(TextFile& f, ShortString<255>& line);
+// The end that both missing-file reports share once their texts are on the
+// screen: the console flushed, the 4-second pause, and the end with the
+// failed test's code.
+[[noreturn]] void EndMissingFileReport(int refused);
 
 void PrepareStatusWindow();
 void OpenStatusWindow();

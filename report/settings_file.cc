@@ -1,7 +1,9 @@
 // What GREET.CFG and COLORS.CFG share: the existence test, which is the
-// open itself, the line ends (CR LF, CR or LF), and reading one line with
-// the rest of it.
+// open itself, the line ends (CR LF, CR or LF), reading one line with the
+// rest of it, and the end of a missing-file report.
 #include "platform/base/runtime.h"
+#include "platform/io/console.h"
+#include "platform/io/pause.h"
 #include "report/report.h"
 
 int OpenSettingsFile(TextFile& f, const char* name) {
@@ -12,9 +14,7 @@ int OpenSettingsFile(TextFile& f, const char* name) {
   ResetText(f);
   // Whatever refused the file (missing, a directory, no handle left) is the
   // caller's report and exit code, not a run-time error: taken out here.
-  int refused = Runtime.FileResult;
-  Runtime.FileResult = 0;
-  return refused;
+  return TakeFileResult();
 }
 
 void ReadSettingsLine(TextFile& f, ShortString<255>& line) {
@@ -22,4 +22,10 @@ void ReadSettingsLine(TextFile& f, ShortString<255>& line) {
   CheckFileResult();
   SkipLine(f);
   CheckFileResult();
+}
+
+void EndMissingFileReport(int refused) {
+  FlushConsole();
+  Pause(4000);
+  EndRunWith(refused);
 }

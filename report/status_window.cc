@@ -6,37 +6,36 @@
 #include "report/report.h"
 #include "vevede/vevede.h"
 
-WindowDef StatusWindow;
-
 void PrepareStatusWindow() {
-  StatusWindow.X1 = 11;
-  StatusWindow.Y1 = 5;
-  StatusWindow.X2 = 66;
-  StatusWindow.Y2 = 15;
-  StatusWindow.CursorHidden = 1;
-  StatusWindow.CursorShape = CursorKeep;
-  std::memcpy(StatusWindow.Border, BorderSets[BorderDoubleVertical], sizeof StatusWindow.Border);
+  Report.StatusWindow.X1 = 11;
+  Report.StatusWindow.Y1 = 5;
+  Report.StatusWindow.X2 = 66;
+  Report.StatusWindow.Y2 = 15;
+  Report.StatusWindow.CursorHidden = 1;
+  Report.StatusWindow.CursorShape = CursorKeep;
+  std::memcpy(Report.StatusWindow.Border, BorderSets[BorderDoubleVertical],
+              sizeof Report.StatusWindow.Border);
   if (IsColorMode()) {
-    StatusWindow.Attr = 0x70;
-    StatusWindow.BorderAttr = 0x7F;
-    StatusWindow.TopTitleAttr = 0x3F;
-    StatusWindow.BottomTitleAttr = 0x3F;
+    Report.StatusWindow.Attr = 0x70;
+    Report.StatusWindow.BorderAttr = 0x7F;
+    Report.StatusWindow.TopTitleAttr = 0x3F;
+    Report.StatusWindow.BottomTitleAttr = 0x3F;
   } else {
-    StatusWindow.Attr = 0x07;
-    StatusWindow.BorderAttr = 0x0F;
+    Report.StatusWindow.Attr = 0x07;
+    Report.StatusWindow.BorderAttr = 0x0F;
     // Titles on a monochrome screen in reverse video (black on light grey),
     // so that they can be read.
-    StatusWindow.TopTitleAttr = 0x70;
-    StatusWindow.BottomTitleAttr = 0x70;
+    Report.StatusWindow.TopTitleAttr = 0x70;
+    Report.StatusWindow.BottomTitleAttr = 0x70;
   }
-  StatusWindow.TopTitle = "Greeter Ver 1.01 by Quillmere Systems";
-  StatusWindow.BottomTitle = "555-010-0100 / 555-010-0199";
-  StatusWindow.TopTitleAlign = AlignCenter;
-  StatusWindow.BottomTitleAlign = AlignCenter;
-  StatusWindow.Flags = ClearOnOpen | SaveUnder | HasBorder | BorderInClient;
+  Report.StatusWindow.TopTitle = "Greeter Ver 1.01 by Quillmere Systems";
+  Report.StatusWindow.BottomTitle = "555-010-0100 / 555-010-0199";
+  Report.StatusWindow.TopTitleAlign = AlignCenter;
+  Report.StatusWindow.BottomTitleAlign = AlignCenter;
+  Report.StatusWindow.Flags = ClearOnOpen | SaveUnder | HasBorder | BorderInClient;
 }
 
 void OpenStatusWindow() {
-  DefineWindow(1, StatusWindow);
+  DefineWindow(1, Report.StatusWindow);
   OpenWindow(1);
 }

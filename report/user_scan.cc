@@ -45,11 +45,11 @@ static void JoinFixedPieces() {
     for (std::string_view part : parts) at = Put(at, part);
     return std::string_view(start, std::size_t(at - start));
   };
-  Fixed.BeforeCaller = piece({Colours.CallerColour.View(), "  "});
+  Fixed.BeforeCaller = piece({Report.Colours.CallerColour.View(), "  "});
   Fixed.BetweenColumns =
-      piece({Colours.FromLabelColour.View(), " From ", Colours.OriginColour.View()});
-  Fixed.BeforeDate = piece({Colours.FirstCalledLabelColour.View(), " First Called ",
-                            Colours.OnLabelColour.View(), "on ", Colours.DateColour.View()});
+      piece({Report.Colours.FromLabelColour.View(), " From ", Report.Colours.OriginColour.View()});
+  Fixed.BeforeDate = piece({Report.Colours.FirstCalledLabelColour.View(), " First Called ",
+                            Report.Colours.OnLabelColour.View(), "on ", Report.Colours.DateColour.View()});
 }
 
 // A column: trimmed, cut to 21 characters and padded to 21.
@@ -62,7 +62,7 @@ static char* PutColumn(char* at, std::string_view s) {
 // selects nobody. Compared as whole numbers, without wrap-around.
 static bool IsNewCaller(UserBytes r) {
   std::int32_t first = FirstCallDay(r);
-  return first <= TodayDay && TodayDay - first <= Config.DaysWindow;
+  return first <= TodayDay && TodayDay - first <= Report.Config.DaysWindow;
 }
 
 // The field choices of GREET.CFG, read once for the scan. Kept: they are
@@ -112,25 +112,25 @@ static void WriteListLine(UserBytes r) {
   at = Put(at, Fixed.BeforeDate);
   WriteDayText(at, FirstCallDay(r));
   at += DayTextLength;
-  WriteLine(NewCallerList, std::string_view(line, std::size_t(at - line)));
+  WriteLine(Report.NewCallerList, std::string_view(line, std::size_t(at - line)));
   CheckFileResult();
 }
 
 static void WriteClosingLines() {
-  WriteLineEnd(NewCallerList);
+  WriteLineEnd(Report.NewCallerList);
   CheckFileResult();
-  WriteText(NewCallerList, Colours.SummaryColour);
-  WriteText(NewCallerList, "               There Have Been ");
-  WriteInteger(NewCallerList, NewCallerCount);
-  WriteText(NewCallerList, " New Callers In The Last ");
-  WriteInteger(NewCallerList, Config.DaysWindow);
-  WriteText(NewCallerList, " Days");
-  WriteLineEnd(NewCallerList);
+  WriteText(Report.NewCallerList, Report.Colours.SummaryColour);
+  WriteText(Report.NewCallerList, "               There Have Been ");
+  WriteInteger(Report.NewCallerList, Report.NewCallerCount);
+  WriteText(Report.NewCallerList, " New Callers In The Last ");
+  WriteInteger(Report.NewCallerList, Report.Config.DaysWindow);
+  WriteText(Report.NewCallerList, " Days");
+  WriteLineEnd(Report.NewCallerList);
   CheckFileResult();
 }
 
 void ScanUsers() {
-  ShowProgress(5, "Reading " + UserFilePath, 54);
+  ShowProgress(5, "Reading " + Report.UserFilePath, 54);
 
   // Created before the user database is opened: a missing database leaves
   // an empty QMDATA.DAT behind. Never through a link and never over one of
@@ -138,38 +138,39 @@ void ScanUsers() {
   // (the display file is the standard output when it has no name); a
   // second run in the same directory finds it locked and stops here.
   const FileIdentity others[] = {
-      IdentifyFile(UserFilePath.View()), IdentifyFile(ConfigFileName),
+      IdentifyFile(Report.UserFilePath.View()), IdentifyFile(ConfigFileName),
       IdentifyFile(ColourFileName),
-      Config.DisplayFileName.Empty() ? IdentifyHandle(STDOUT_FILENO)
-                                     : IdentifyFile(Config.DisplayFileName.View())};
-  AssignText(NewCallerList, NewCallerListName);
-  RewriteTextExclusive(NewCallerList, others, int(std::size(others)));
+      Report.Config.DisplayFileName.Empty()
+          ? IdentifyHandle(STDOUT_FILENO)
+          : IdentifyFile(Report.Config.DisplayFileName.View())};
+  AssignText(Report.NewCallerList, NewCallerListName);
+  RewriteTextExclusive(Report.NewCallerList, others, int(std::size(others)));
   CheckFileResult();
 
-  ResetRecordFile(UserFile, UserRecordSize);
+  ResetRecordFile(Report.UserFile, UserRecordSize);
   CheckFileResult();
-  std::int64_t recordCount = RecordFileSize(UserFile);
+  std::int64_t recordCount = RecordFileSize(Report.UserFile);
   CheckFileResult();
 
-  CallerChoice = ChoiceOf(Config.CallerFieldChoice);
-  OriginChoice = ChoiceOf(Config.OriginFieldChoice);
+  CallerChoice = ChoiceOf(Report.Config.CallerFieldChoice);
+  OriginChoice = ChoiceOf(Report.Config.OriginFieldChoice);
   JoinFixedPieces();
   // Record 0 is never examined. A database without a record 1 is simply
   // empty: no record is read and the list holds only its closing lines.
-  for (; RecordNumber < recordCount; ++RecordNumber) {
-    SeekRecord(UserFile, RecordNumber);
+  for (; Report.RecordNumber < recordCount; ++Report.RecordNumber) {
+    SeekRecord(Report.UserFile, Report.RecordNumber);
     CheckFileResult();
-    UserBytes record = ReadRecordBytes(UserFile, Record.Bytes);
+    UserBytes record = ReadRecordBytes(Report.UserFile, Record.Bytes);
     CheckFileResult();
     if (IsNewCaller(record)) {
       WriteListLine(record);
-      ++NewCallerCount;
+      ++Report.NewCallerCount;
     }
   }
 
   WriteClosingLines();
-  CloseRecordFile(UserFile);
+  CloseRecordFile(Report.UserFile);
   CheckFileResult();
-  CloseText(NewCallerList);
+  CloseText(Report.NewCallerList);
   CheckFileResult();
 }

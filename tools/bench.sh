@@ -20,28 +20,13 @@
 #   BENCH_KEEP=1   keep the run directories for a closer look
 set -eu
 
-if [ $# -ne 1 ]; then
-  echo "usage: $0 BUILDDIR" >&2
-  exit 2
-fi
-build=$(cd "$1" && pwd)
-for tool in greet make_users bench_runs job_floor empty_program; do
-  if [ ! -x "$build/$tool" ]; then
-    echo "bench: $build/$tool is missing; build first (make build)" >&2
-    exit 2
-  fi
-done
+bench_name=bench
+bench_tools="greet make_users bench_runs job_floor empty_program"
+bench_runs=31
+bench_kept="run directories"
+. "$(dirname "$0")/bench_setup.sh"
 greet=$build/greet
-runs=${BENCH_RUNS:-31}
 export LC_ALL=C
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/greet-bench.XXXXXX")
-if [ "${BENCH_KEEP:-0}" = 1 ]; then
-  trap 'echo "run directories kept in $work"' EXIT
-else
-  trap 'rm -rf "$work"' EXIT
-fi
-trap 'exit 130' INT TERM
 
 # The user lines for make_users, dated from today: record 0 is the sysop's;
 # every $2-th record first called 0 to 29 days ago (new within the 30 days

@@ -4,14 +4,21 @@
 #     layers of the same rank (report/ and view/) never include each other;
 #   - no modules (a .h with its .cc) include each other, directly or round
 #     a longer ring;
-#   - CODEMAP.md names every source file of the program, its tools, the
-#     shared test support and the fuzz targets.
+#   - a test (tests/<layer>/*_test.cc) sits in the folder of the layer it
+#     tests: a test named after a module sits in that module's layer, and
+#     the highest layer that a test includes, itself or through the test
+#     headers it includes, is its folder's;
+#   - CODEMAP.md names every source file and script of the program, its
+#     tools and its tests (not their data files and corpora).
 # Usage: tools/check_layers.sh [SOURCE_DIR]; exits 1 with one line per fault.
 set -eu
 cd "${1:-$(dirname "$0")/..}"
 
-sources=$(find platform util vevede report view tools tests/support tests/programs tests/fuzz \
-  -maxdepth 2 \( -name '*.h' -o -name '*.cc' \) 2>/dev/null | sort; ls greet*.cc 2>/dev/null || true)
+sources=$( (find platform util vevede report view -name '*.h' -o -name '*.cc'
+  find tools tests \( -name '*.h' -o -name '*.cc' \) -not -path 'tests/view/data/*' \
+    -not -path 'tests/fuzz/corpus/*'
+  ls greet*.cc) 2>/dev/null | sort)
+scripts=$(find tools tests -name '*.sh' -not -path 'tests/fuzz/corpus/*' 2>/dev/null | sort)
 
 # One line per include of a project header: "file included".
 edges=$(for f in $sources; do
@@ -61,13 +68,55 @@ NF == 2 {
 END { for (m in modules) if (state[m] == 0) visit(m) }
 ')
 
-missing=$(for f in $sources; do
+# A test's folder against what it tests. Test headers are included by their
+# path from the top or beside the file; what they include counts as the
+# test's own.
+misplaced=$(for f in $(printf '%s\n' "$sources" | grep -E '^tests/(platform/[a-z]+|util|vevede|report|view)/[^/]*_test\.cc$'); do
+  folder=${f#tests/}; folder=${folder%/*}
+  name=$(basename "$f" _test.cc)
+  named=$(printf '%s\n' "$sources" | grep -E "^(platform/[a-z]+|util|vevede|report|view)/$name\.(h|cc)\$" | head -n 1)
+  if [ -n "$named" ] && [ "${named%/*}" != "$folder" ]; then
+    echo "! $f: tests ${named%.*}, whose tests sit in tests/${named%/*}/"
+  fi
+  seen=" $f "; todo=$f; dirs=
+  while [ -n "$todo" ]; do
+    set -- $todo; file=$1; shift; todo=$*
+    for inc in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file"); do
+      case $inc in
+        tests/*) header=$inc ;;
+        */*) dirs="$dirs ${inc%/*}"; continue ;;
+        *) header=${file%/*}/$inc ;;
+      esac
+      case $seen in *" $header "*) continue ;; esac
+      seen="$seen $header "
+      [ -f "$header" ] && todo="$todo $header"
+    done
+  done
+  printf '%s %s\n' "$f $folder" "$dirs"
+done | awk '
+function rank(d) {
+  if (d == "platform/base") return 1; if (d == "platform/pc") return 2
+  if (d == "platform/host") return 3; if (d == "platform/dos") return 4
+  if (d == "platform/io") return 5;   if (d == "platform/program") return 6
+  if (d == "util") return 7;          if (d == "vevede") return 8
+  if (d == "report" || d == "view") return 9
+  return 0
+}
+$1 == "!" { sub(/^! /, ""); print; next }
+{
+  top = ""; for (i = 3; i <= NF; i++) if (rank($i) > rank(top)) top = $i
+  if (top != "" && top != $2) print $1 ": its highest include is of " top "/, not of its folder " $2 "/"
+}')
+
+missing=$(for f in $sources $scripts; do
   grep -qF "\`$f\`" CODEMAP.md 2>/dev/null || echo "CODEMAP.md does not name $f"
 done)
 
-if [ -n "$faults$missing" ]; then
+if [ -n "$faults$misplaced$missing" ]; then
   [ -z "$faults" ] || printf '%s\n' "$faults"
+  [ -z "$misplaced" ] || printf '%s\n' "$misplaced"
   [ -z "$missing" ] || printf '%s\n' "$missing"
   exit 1
 fi
-echo "layers: $(printf '%s\n' "$sources" | wc -l) files, no upward include, no include ring, all in CODEMAP.md"
+echo "layers: $(printf '%s\n' $sources $scripts | wc -l) files, no upward include, no include ring," \
+  "every test in its layer's folder, all in CODEMAP.md"

@@ -13,29 +13,14 @@
 #   BENCH_KEEP=1   keep the files
 set -eu
 
-if [ $# -ne 1 ]; then
-  echo "usage: $0 BUILDDIR" >&2
-  exit 2
-fi
-build=$(cd "$1" && pwd)
+bench_name=bench-view
+bench_tools="greet-view bench_runs"
+bench_runs=5
+bench_kept=files
+. "$(dirname "$0")/bench_setup.sh"
 view=$build/greet-view
 bulletin=$(cd "$(dirname "$0")/../tests/view/data" && pwd)/bulletin.bbs
-for tool in greet-view bench_runs; do
-  if [ ! -x "$build/$tool" ]; then
-    echo "bench-view: $build/$tool is missing; build first (make build)" >&2
-    exit 2
-  fi
-done
-runs=${BENCH_RUNS:-5}
 export LC_ALL=C.UTF-8 TERM=xterm
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/greet-view-bench.XXXXXX")
-if [ "${BENCH_KEEP:-0}" = 1 ]; then
-  trap 'echo "files kept in $work"' EXIT
-else
-  trap 'rm -rf "$work"' EXIT
-fi
-trap 'exit 130' INT TERM
 
 # $1 copies of the bulletin, as they stand or with every @CLS@ taken out.
 make_file() {

@@ -63,3 +63,5 @@ void CalendarStartup() {
   GetToday(today);
   TodayDay = DateToDay(today);
 }
+
+void ResetCalendar() { TodayDay = 0; }

@@ -22,3 +22,5 @@ void GetToday(CalendarDate& date);
 std::int32_t DateToDay(CalendarDate date);
 void DayToDate(DayNumber n, CalendarDate& date);
 void CalendarStartup();
+// Today not yet read (day 0): the state of a program's start.
+void ResetCalendar();

@@ -13,7 +13,7 @@ enum { TopLeft, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left };
 // the title follows whatever was drawn last.
 void WriteTitle(const ShortString<80>& title, std::uint8_t attr, std::uint8_t align, int row,
                 int w) {
-  Console.TextAttribute = attr;
+  SetTextAttribute(attr);
   int room = w - 2 > 0 ? w - 2 : 0;
   Text text = LeftPart(title, static_cast<std::uint8_t>(room));
   int length = text.Length;

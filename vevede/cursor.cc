@@ -43,8 +43,8 @@ void ApplyCursorShape(std::uint16_t shape) {
 void SetCursorShape(std::uint16_t shape) {
   switch (shape) {
     case CursorKeep: return;
-    case CursorNormal: ApplyCursorShape(NormalCursorShape); return;
-    case CursorBlock: ApplyCursorShape(BlockCursorShape); return;
+    case CursorNormal: ApplyCursorShape(WindowManager.NormalCursorShape); return;
+    case CursorBlock: ApplyCursorShape(WindowManager.BlockCursorShape); return;
     default: ApplyCursorShape(shape); return;
   }
 }
@@ -64,6 +64,6 @@ void SetCursorHidden(std::uint8_t hidden) {
 }
 
 void RestoreStartCursor() {
-  ApplyCursorShape(StartCursorShape);
-  SetCursorHidden(StartCursorHidden);
+  ApplyCursorShape(WindowManager.StartCursorShape);
+  SetCursorHidden(WindowManager.StartCursorHidden);
 }

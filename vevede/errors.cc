@@ -5,11 +5,6 @@
 #include "util/strings.h"
 #include "vevede/vevede.h"
 
-std::uint8_t LastError = ErrNone;
-ShortString<80> ErrorOperation;
-std::uint16_t AbortExitCode = 0;
-bool ErrorAborted = false;
-
 namespace {
 
 // Codes 3, 6, 7 and 17 to 24 belong to operations this program does not have;
@@ -45,10 +40,10 @@ const char* const kMessages[25] = {
 }  // namespace
 
 void RaiseError(std::uint8_t code) {
-  LastError = code;
-  ErrorAborted = true;
-  AbortExitCode = code;
-  Halt(AbortExitCode);
+  WindowManager.LastError = code;
+  WindowManager.ErrorAborted = true;
+  WindowManager.AbortExitCode = code;
+  Halt(WindowManager.AbortExitCode);
 }
 
 ShortString<80> ErrorMessage(std::uint8_t code) {
@@ -56,10 +51,10 @@ ShortString<80> ErrorMessage(std::uint8_t code) {
 }
 
 void WriteErrorReport() {
-  Console.TextAttribute = 0x07;
+  SetTextAttribute(0x07);
   ConsoleLineEnd();
-  ConsoleWrite(("VEVEDE unit run-time error " + HexDigits(LastError, 2)).View());
+  ConsoleWrite(("VEVEDE unit run-time error " + HexDigits(WindowManager.LastError, 2)).View());
   ConsoleLineEnd();
-  ConsoleWrite((ErrorMessage(LastError) + " in " + ErrorOperation).View());
+  ConsoleWrite((ErrorMessage(WindowManager.LastError) + " in " + WindowManager.ErrorOperation).View());
   ConsoleLineEnd();
 }

@@ -4,17 +4,7 @@
 #include "vevede/vevede.h"
 #include "vevede/video_calls.h"
 
-std::uint8_t ScreenWidth = 0;
-std::uint8_t ScreenHeight = 0;
-std::uint8_t EightLineCursor = 0;
-std::uint16_t NormalCursorShape = 0;
-std::uint16_t BlockCursorShape = 0;
-std::uint16_t StartCursorShape = 0;
-std::uint8_t StartCursorHidden = 0;
-
 namespace {
-
-std::uint16_t ScreenSegment = 0;
 
 // Kept: fixed page sizes, 2,048 bytes at 40 columns and 4,096 otherwise.
 // The adapter rounds a page of a screen larger than 80 x 25 up to whole
@@ -22,7 +12,7 @@ std::uint16_t ScreenSegment = 0;
 // the program uses page 0 only, where they agree.
 std::uint16_t ComputeVideoSegment() {
   std::uint16_t page = ActivePage();
-  std::uint16_t segment = ScreenWidth == 40 ? 0xB000 + page * 0x80 : 0xB000 + page * 0x100;
+  std::uint16_t segment = WindowManager.ScreenWidth == 40 ? 0xB000 + page * 0x80 : 0xB000 + page * 0x100;
   if (IsColorMode()) segment += 0x800;
   return segment;
 }
@@ -41,7 +31,7 @@ std::uint8_t ActivePage() {
   return page;
 }
 
-std::uint16_t VideoSegment() { return ScreenSegment; }
+std::uint16_t VideoSegment() { return WindowManager.ScreenSegment; }
 
 std::uint8_t DetectDisplay() {
   Registers r{};
@@ -68,16 +58,16 @@ std::uint8_t DetectDisplay() {
 void InitScreen() {
   int x1, y1, x2, y2;
   GetConsoleWindow(x1, y1, x2, y2);
-  ScreenWidth = static_cast<std::uint8_t>(x2);
-  ScreenHeight = static_cast<std::uint8_t>(y2);
-  ScreenSegment = ComputeVideoSegment();
+  WindowManager.ScreenWidth = static_cast<std::uint8_t>(x2);
+  WindowManager.ScreenHeight = static_cast<std::uint8_t>(y2);
+  WindowManager.ScreenSegment = ComputeVideoSegment();
   switch (DetectDisplay()) {
-    case DisplayVga: EightLineCursor = 1; break;
-    case DisplayEga: EightLineCursor = 0; break;
-    default: EightLineCursor = IsColorMode() ? 1 : 0; break;
+    case DisplayVga: WindowManager.EightLineCursor = 1; break;
+    case DisplayEga: WindowManager.EightLineCursor = 0; break;
+    default: WindowManager.EightLineCursor = IsColorMode() ? 1 : 0; break;
   }
-  NormalCursorShape = EightLineCursor ? 0x0607 : 0x0B0C;
-  BlockCursorShape = EightLineCursor ? 0x0107 : 0x010C;
-  StartCursorShape = GetCursorShape();
-  StartCursorHidden = GetCursorHidden();
+  WindowManager.NormalCursorShape = WindowManager.EightLineCursor ? 0x0607 : 0x0B0C;
+  WindowManager.BlockCursorShape = WindowManager.EightLineCursor ? 0x0107 : 0x010C;
+  WindowManager.StartCursorShape = GetCursorShape();
+  WindowManager.StartCursorHidden = GetCursorHidden();
 }

@@ -14,7 +14,7 @@ namespace {
 bool DirectWay() { return Console.DirectVideo && !Console.RetraceWait; }
 
 std::uint16_t CellOffset(int x, int y) {
-  return static_cast<std::uint16_t>(((y - 1) * ScreenWidth + (x - 1)) * 2);
+  return static_cast<std::uint16_t>(((y - 1) * WindowManager.ScreenWidth + (x - 1)) * 2);
 }
 
 void SetBiosCursor(std::uint8_t page, std::uint8_t row, std::uint8_t column) {
@@ -109,9 +109,9 @@ void ClearRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y
   int wx1, wy1, wx2, wy2;
   GetConsoleWindow(wx1, wy1, wx2, wy2);
   SetConsoleWindow(x1, y1, x2, y2);
-  Console.TextAttribute = attr;
+  SetTextAttribute(attr);
   ClearConsoleWindow();
   SetConsoleWindow(wx1, wy1, wx2, wy2);
   MoveCursor(column, row);
-  Console.TextAttribute = keptAttr;
+  SetTextAttribute(keptAttr);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/base/runtime.h"
 #include "platform/base/short_string.h"
 
 // ---- Window definition ----
@@ -74,13 +75,6 @@ enum : std::uint8_t {
   ErrOutOfMemory = 16,
 };
 
-extern std::uint8_t LastError;
-extern ShortString<80> ErrorOperation;
-// The exit code of a program that an error ended: the error's number, so
-// that a scheduler sees the failure.
-extern std::uint16_t AbortExitCode;
-extern bool ErrorAborted;
-
 // Records the code and ends the program with it as AbortExitCode, through
 // the exit chain.
 [[noreturn]] void RaiseError(std::uint8_t code);
@@ -93,13 +87,6 @@ void WriteErrorReport();
 
 enum : std::uint8_t { DisplayOther = 0, DisplayVga = 1, DisplayEga = 2 };
 
-extern std::uint8_t ScreenWidth;
-extern std::uint8_t ScreenHeight;
-extern std::uint8_t EightLineCursor;
-extern std::uint16_t NormalCursorShape;
-extern std::uint16_t BlockCursorShape;
-extern std::uint16_t StartCursorShape;
-extern std::uint8_t StartCursorHidden;
 
 void InitScreen();
 bool IsColorMode();
@@ -158,8 +145,39 @@ struct WindowSlot {
   std::uint8_t State = 0;
 };
 
-extern WindowSlot* WindowTable[256];
-extern std::uint8_t CurrentWindow;
+// ---- The window manager's state ----
+
+struct WindowManagerState {
+  // The registry: a slot per defined window, and the current one.
+  WindowSlot* WindowTable[256] = {};
+  std::uint8_t CurrentWindow = 0;
+  // The error state of the last operation.
+  std::uint8_t LastError = ErrNone;
+  ShortString<80> ErrorOperation;
+  // The exit code of a program that an error ended: the error's number, so
+  // that a scheduler sees the failure.
+  std::uint16_t AbortExitCode = 0;
+  bool ErrorAborted = false;
+  // The screen and its cursor, measured at start-up.
+  std::uint8_t ScreenWidth = 0;
+  std::uint8_t ScreenHeight = 0;
+  std::uint8_t EightLineCursor = 0;
+  std::uint16_t NormalCursorShape = 0;
+  std::uint16_t BlockCursorShape = 0;
+  std::uint16_t StartCursorShape = 0;
+  std::uint8_t StartCursorHidden = 0;
+  std::uint16_t ScreenSegment = 0;
+  // The exit chain's handler that WindowExitHandler displaced.
+  ExitProcedure PreviousExitHandler = nullptr;
+};
+
+extern WindowManagerState WindowManager;
+
+// The window manager of a program's start: every window's blocks given
+// back, the state as above, then the utilities' and the platform's resets
+// (ResetUtil).
+void ResetWindowManager();
+
 
 void DefineWindow(std::uint8_t n, const WindowDef& def);
 void PurgeWindow(std::uint8_t n);

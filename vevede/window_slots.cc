@@ -34,10 +34,10 @@ void ReleaseSaveBuffer(WindowSlot& slot) {
 }
 
 void ReleaseSlot(std::uint8_t n) {
-  WindowSlot* slot = WindowTable[n];
+  WindowSlot* slot = WindowManager.WindowTable[n];
   if (slot == nullptr) return;
   ReleaseSaveBuffer(*slot);
   slot->~WindowSlot();
   HeapRelease(slot, sizeof(WindowSlot));
-  WindowTable[n] = nullptr;
+  WindowManager.WindowTable[n] = nullptr;
 }

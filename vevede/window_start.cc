@@ -2,42 +2,39 @@
 // end of the program.
 #include "platform/base/runtime.h"
 #include "platform/io/console.h"
+#include "util/util_reset.h"
 #include "vevede/vevede.h"
 #include "vevede/window_slots.h"
 
-namespace {
-
-ExitProcedure PreviousExitHandler = nullptr;
-
-}  // namespace
+WindowManagerState WindowManager;
 
 // The handler joins the chain before InitWindows so that an error raised
 // during start-up is reported too.
 void StartWindowManager() {
-  PreviousExitHandler = Runtime.ExitHandler;
+  WindowManager.PreviousExitHandler = Runtime.ExitHandler;
   Runtime.ExitHandler = WindowExitHandler;
   InitWindows();
 }
 
 void InitWindows() {
-  ErrorOperation = "initialization code";
-  LastError = ErrNone;
+  WindowManager.ErrorOperation = "initialization code";
+  WindowManager.LastError = ErrNone;
   InitScreen();
-  for (int n = 1; n < 256; ++n) WindowTable[n] = nullptr;
+  for (int n = 1; n < 256; ++n) WindowManager.WindowTable[n] = nullptr;
   WindowDef whole;
   whole.X1 = 1;
   whole.Y1 = 1;
-  whole.X2 = ScreenWidth;
-  whole.Y2 = ScreenHeight;
+  whole.X2 = WindowManager.ScreenWidth;
+  whole.Y2 = WindowManager.ScreenHeight;
   whole.Attr = Console.TextAttribute;
   whole.CursorHidden = 0;
   whole.CursorShape = CursorKeep;
   whole.Flags = 0;
   WindowSlot* slot = NewSlot(whole);
   slot->State = StateOpen;
-  WindowTable[0] = slot;
+  WindowManager.WindowTable[0] = slot;
   ClearConsoleWindow();
-  CurrentWindow = 0;
+  WindowManager.CurrentWindow = 0;
 }
 
 // Open windows stay as they are on the screen: nothing saved is put back.
@@ -46,10 +43,16 @@ void FreeAllWindows() {
 }
 
 void WindowExitHandler() {
-  Runtime.ExitHandler = PreviousExitHandler;
+  Runtime.ExitHandler = WindowManager.PreviousExitHandler;
   FreeAllWindows();
-  SetConsoleWindow(1, 1, ScreenWidth, ScreenHeight);
-  MoveCursor(1, ScreenHeight);
+  SetConsoleWindow(1, 1, WindowManager.ScreenWidth, WindowManager.ScreenHeight);
+  MoveCursor(1, WindowManager.ScreenHeight);
   RestoreStartCursor();
-  if (ErrorAborted) WriteErrorReport();
+  if (WindowManager.ErrorAborted) WriteErrorReport();
+}
+
+void ResetWindowManager() {
+  FreeAllWindows();
+  WindowManager = WindowManagerState{};
+  ResetUtil();
 }

@@ -5,24 +5,21 @@
 #include "vevede/vevede.h"
 #include "vevede/window_slots.h"
 
-WindowSlot* WindowTable[256] = {};
-std::uint8_t CurrentWindow = 0;
-
 namespace {
 
 void BeginOperation(const char* name) {
-  ErrorOperation = name;
-  LastError = ErrNone;
+  WindowManager.ErrorOperation = name;
+  WindowManager.LastError = ErrNone;
 }
 
 WindowSlot& DefinedSlot(std::uint8_t n) {
-  if (WindowTable[n] == nullptr) RaiseError(ErrUndefinedWindow);
-  return *WindowTable[n];
+  if (WindowManager.WindowTable[n] == nullptr) RaiseError(ErrUndefinedWindow);
+  return *WindowManager.WindowTable[n];
 }
 
 // What the current window leaves behind when another one becomes current.
 void SaveConsoleState() {
-  WindowSlot& current = *WindowTable[CurrentWindow];
+  WindowSlot& current = *WindowManager.WindowTable[WindowManager.CurrentWindow];
   current.SavedX = static_cast<std::uint8_t>(CursorColumn());
   current.SavedY = static_cast<std::uint8_t>(CursorRow());
   current.SavedCursorHidden = GetCursorHidden();
@@ -42,14 +39,14 @@ void DefineWindow(std::uint8_t n, const WindowDef& def) {
   WindowDef copy = def;
   BeginOperation("DefineWindow");
   if (n == 0) RaiseError(ErrWindowZero);
-  if (WindowTable[n] != nullptr) RaiseError(ErrAlreadyDefined);
-  if (copy.X1 < 1 || copy.Y1 < 1 || copy.X2 > ScreenWidth || copy.Y2 > ScreenHeight ||
-      copy.X2 < copy.X1 || copy.Y2 < copy.Y1)
+  if (WindowManager.WindowTable[n] != nullptr) RaiseError(ErrAlreadyDefined);
+  if (copy.X1 < 1 || copy.Y1 < 1 || copy.X2 > WindowManager.ScreenWidth ||
+      copy.Y2 > WindowManager.ScreenHeight || copy.X2 < copy.X1 || copy.Y2 < copy.Y1)
     RaiseError(ErrBadCoords);
   // A bordered window needs three columns and three rows.
   if ((copy.Flags & HasBorder) && (copy.X2 - copy.X1 < 2 || copy.Y2 - copy.Y1 < 2))
     RaiseError(ErrBadBorderCoords);
-  WindowTable[n] = NewSlot(copy);
+  WindowManager.WindowTable[n] = NewSlot(copy);
 }
 
 void PurgeWindow(std::uint8_t n) {
@@ -72,19 +69,19 @@ void OpenWindow(std::uint8_t n) {
     SaveScreenRect(d.X1, d.Y1, d.X2, d.Y2, slot.SaveBuffer);
   }
   SetConsoleWindow(d.X1, d.Y1, d.X2, d.Y2);
-  Console.TextAttribute = d.Attr;
+  SetTextAttribute(d.Attr);
   SetCursorShape(d.CursorShape);
   SetCursorHidden(d.CursorHidden);
   if (d.Flags & ClearOnOpen) ClearConsoleWindow();
   if (d.Flags & HasBorder) {
     DrawBorder(d);
     if (!(d.Flags & BorderInClient)) SetConsoleWindow(d.X1 + 1, d.Y1 + 1, d.X2 - 1, d.Y2 - 1);
-    Console.TextAttribute = d.Attr;
+    SetTextAttribute(d.Attr);
   }
-  slot.PrevWindow = CurrentWindow;
+  slot.PrevWindow = WindowManager.CurrentWindow;
   slot.State = StateOpen;
   MoveCursor(1, 1);
-  CurrentWindow = n;
+  WindowManager.CurrentWindow = n;
 }
 
 void SelectWindow(std::uint8_t n) {
@@ -93,11 +90,11 @@ void SelectWindow(std::uint8_t n) {
   if (!(slot.State & StateOpen)) RaiseError(ErrWindowNotOpen);
   SaveConsoleState();
   SetTextArea(slot.Def);
-  Console.TextAttribute = slot.SavedAttr;
+  SetTextAttribute(slot.SavedAttr);
   SetCursorHidden(slot.SavedCursorHidden);
   SetCursorShape(slot.SavedCursorShape);
   MoveCursor(slot.SavedX, slot.SavedY);
-  CurrentWindow = n;
+  WindowManager.CurrentWindow = n;
 }
 
 // Closing ignores overlaps: the saved cells go back over whatever window
@@ -107,7 +104,7 @@ void CloseWindow(std::uint8_t n) {
   if (n == 0) RaiseError(ErrWindowZero);
   WindowSlot& slot = DefinedSlot(n);
   if (!(slot.State & StateOpen)) RaiseError(ErrWindowNotOpen);
-  if (n == CurrentWindow) {
+  if (n == WindowManager.CurrentWindow) {
     if (WindowStatus(slot.PrevWindow) != StatusOpen) RaiseError(ErrNoPrevious);
     // Kept: ErrorOperation reads "SelectWindow" from here on.
     SelectWindow(slot.PrevWindow);
@@ -122,8 +119,8 @@ void CloseWindow(std::uint8_t n) {
 }
 
 std::uint8_t WindowStatus(std::uint8_t n) {
-  LastError = ErrNone;
-  if (n == CurrentWindow) return StatusCurrent;
-  if (WindowTable[n] == nullptr) return StatusUndefined;
-  return (WindowTable[n]->State & StateOpen) ? StatusOpen : StatusClosed;
+  WindowManager.LastError = ErrNone;
+  if (n == WindowManager.CurrentWindow) return StatusCurrent;
+  if (WindowManager.WindowTable[n] == nullptr) return StatusUndefined;
+  return (WindowManager.WindowTable[n]->State & StateOpen) ? StatusOpen : StatusClosed;
 }

@@ -2,6 +2,7 @@
 #include "view/html_form.h"
 
 #include "platform/host/cp437.h"
+#include "platform/host/sgr_colours.h"
 #include "view/page.h"
 
 namespace {
@@ -75,11 +76,11 @@ void AppendHtmlRow(std::string& out, const std::uint8_t* cells, bool first, bool
   int shown = ShownCells(cells, ice);
   for (int c = 0; c < shown;) {
     std::uint8_t attribute = cells[2 * c + 1];
-    bool blink = !ice && (attribute & 0x80) != 0;
-    out += blink ? "<span class=\"blink\" style=\"color:" : "<span style=\"color:";
-    out += Palette[attribute & 0x0F];
+    ShownColours colours = ColoursShown(attribute, ice);
+    out += colours.Blink ? "<span class=\"blink\" style=\"color:" : "<span style=\"color:";
+    out += Palette[colours.Foreground];
     out += ";background-color:";
-    out += Palette[BackgroundColour(attribute, ice)];
+    out += Palette[colours.Background];
     out += "\">";
     for (; c < shown && cells[2 * c + 1] == attribute; ++c) {
       std::uint8_t glyph = cells[2 * c];

@@ -156,10 +156,6 @@ const std::uint8_t* PageRow(const Page& page, std::size_t row) {
   return page.Blocks[block].get() + (row % PageRowsPerBlock) * PageRowBytes;
 }
 
-int BackgroundColour(std::uint8_t attribute, bool ice) {
-  return ice ? attribute >> 4 : (attribute >> 4) & 0x07;
-}
-
 bool ShowsNothing(std::uint8_t glyph, std::uint8_t attribute, bool ice) {
   return IsBlankGlyph(glyph) && BackgroundColour(attribute, ice) == 0;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/sgr_colours.h"
+
 inline constexpr int PageColumns = 80;
 // A row is PageColumns cells of two bytes: the glyph, then its attribute.
 inline constexpr std::size_t PageRowBytes = PageColumns * 2;
@@ -46,10 +48,8 @@ void EndPageInput(Page& page);
 // The cells of a row; a row at or past page.Rows is blank.
 const std::uint8_t* PageRow(const Page& page, std::size_t row);
 
-// The background colour that an attribute shows: bits 4-6, or with iCE
-// colours the whole high nibble (bit 7 a bright background, not blinking).
-int BackgroundColour(std::uint8_t attribute, bool ice);
-// A blank glyph (IsBlankGlyph) on a black background.
+// A blank glyph (IsBlankGlyph) on a black background (BackgroundColour,
+// iCE colours or not).
 bool ShowsNothing(std::uint8_t glyph, std::uint8_t attribute, bool ice);
 // The number of cells of a row up to its last one that shows something.
 int ShownCells(const std::uint8_t* cells, bool ice);

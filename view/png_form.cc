@@ -13,6 +13,8 @@
 #include <dlfcn.h>
 #include <sys/mman.h>
 
+#include "platform/host/sgr_colours.h"
+
 namespace {
 
 struct AnsiloveCalls {
@@ -61,11 +63,13 @@ bool DrawPagePng(const Page& page, bool ice, std::string& png, std::string& mess
     const std::uint8_t* row = PageRow(page, r);
     cells.insert(cells.end(), row, row + PageRowBytes);
   }
-  // Without iCE colours bit 7 blinks, which a picture cannot show: the
-  // library would take a background of 8 for a bright one unless it is
-  // cleared here.
-  if (!ice)
-    for (std::size_t i = 1; i < cells.size(); i += 2) cells[i] &= 0x7F;
+  // The library is told the colours a cell shows: without iCE colours bit 7
+  // blinks, which a picture cannot show, and the library would take it for
+  // a bright background.
+  for (std::size_t i = 1; i < cells.size(); i += 2) {
+    ShownColours colours = ColoursShown(cells[i], ice);
+    cells[i] = static_cast<std::uint8_t>(colours.Foreground | colours.Background << 4);
+  }
 
   ansilove_ctx ctx;
   ansilove_options options;

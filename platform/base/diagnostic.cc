@@ -17,3 +17,5 @@ void WriteDiagnostic() {
   Diagnostic.Line.clear();
   (void)WriteFully(STDERR_FILENO, text.data(), text.size());
 }
+
+void ResetDiagnostic() { Diagnostic = DiagnosticState{}; }

@@ -12,6 +12,9 @@ struct DiagnosticState {
 
 extern DiagnosticState Diagnostic;
 
+// No line kept, the program named greet: the state of a program's start.
+void ResetDiagnostic();
+
 // Keeps the line unless one is kept already: the first cause is the one told.
 void SetDiagnostic(std::string line);
 // "PROGRAM: LINE" and a line feed on standard error, once; nothing when no

@@ -28,3 +28,5 @@ void HeapRelease(void* block, std::size_t size) {
 std::size_t HeapInUse() { return Heap.InUse; }
 
 void SetHeapBudget(std::size_t bytes) { Heap.Budget = bytes; }
+
+void ResetHeapBudget() { Heap.Budget = HeapState{}.Budget; }

@@ -23,3 +23,6 @@ void HeapRelease(void* block, std::size_t size);
 
 std::size_t HeapInUse();
 void SetHeapBudget(std::size_t bytes);
+// The budget of a program's start. Blocks still held count on: they are
+// their holders' to give back.
+void ResetHeapBudget();

@@ -60,8 +60,21 @@ void SetFileResult(int code) {
   if (Runtime.FileResult == 0) Runtime.FileResult = code;
 }
 
-void EndForFileResult(const std::source_location& where) {
+int TakeFileResult() {
   int code = Runtime.FileResult;
   Runtime.FileResult = 0;
-  RunError(code, where);
+  return code;
 }
+
+void ClearRunEnd() {
+  Runtime.FileResult = 0;
+  Runtime.ExitCode = 0;
+  Runtime.RunErrorRaised = false;
+  Runtime.RunErrorPlace = ErrorPlace{};
+}
+
+void EndForFileResult(const std::source_location& where) {
+  RunError(TakeFileResult(), where);
+}
+
+void ResetRuntime() { Runtime = RunState{}; }

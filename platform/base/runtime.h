@@ -30,6 +30,9 @@ struct RunState {
 
 extern RunState Runtime;
 
+// The run state of a program's start: no handler chained, no end, no failure kept.
+void ResetRuntime();
+
 // Thrown by Halt and RunError, caught only where a program's steps are run
 // (RunEndStep); the code and place are already in Runtime when it is thrown.
 struct ProgramEnd {};
@@ -65,6 +68,11 @@ std::string RunErrorReportLine(int code, ErrorPlace place);
 
 // Records a failure unless one is already kept.
 void SetFileResult(int code);
+// The kept failure (0 when none), which is cleared: the caller deals with it.
+int TakeFileResult();
+// A new run's end state: no exit code, no run-time error, no failure kept;
+// the exit chain stays as it is.
+void ClearRunEnd();
 
 // Ends the program with a run-time error if a file operation failed since the
 // last check; the result is cleared by the check.

@@ -91,3 +91,5 @@ void FatalSignal(int signal) {
   // and the signal is not blocked, so this ends the process as it would have.
   raise(signal);
 }
+
+void ResetSignalEnds() { Ends = SignalEnds{}; }

@@ -49,6 +49,9 @@ struct SignalEnds {
 
 extern SignalEnds Ends;
 
+// Nothing armed, nothing owed: the state of a program's start.
+void ResetSignalEnds();
+
 // Hands down how the terminal is put back: the bytes to write to fd and,
 // when modes is not null, the modes to set (only ever from the foreground).
 void ArmTerminalRestore(int fd, std::string_view sequence, const termios* modes);

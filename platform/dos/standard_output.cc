@@ -51,3 +51,7 @@ int WriteStandardOutput(const void* bytes, std::size_t count, bool checked) {
   int fd = StandardOutputDescriptor();
   return DosWriteUnchecked(fd, bytes, count);
 }
+
+void ResetStandardDevice() { StandardDevice = StandardDevices{}; }
+
+void NoteOutputClosedAtStart() { StandardDevice.OutputClosedAtStart = true; }

@@ -12,6 +12,11 @@ struct StandardDevices {
 
 extern StandardDevices StandardDevice;
 
+// The device of a program's start.
+void ResetStandardDevice();
+// Descriptor 1 was closed at start: no file's bytes may go to what stands in for it.
+void NoteOutputClosedAtStart();
+
 // On a terminal the bytes are shown as the console device shows them,
 // through BIOS teletype output at the cursor; off a terminal they go to the
 // view's descriptor as they are (to descriptor 1 with no view, as in

@@ -221,3 +221,5 @@ void EndTerminalView() {
     WriteFully(Terminal.Fd, text.data(), text.size());
   }
 }
+
+void ResetTerminalView() { Terminal = TerminalView{}; }

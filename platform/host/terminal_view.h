@@ -35,6 +35,9 @@ struct TerminalView {
 
 extern TerminalView Terminal;
 
+// No view chosen yet: the state of a program's start.
+void ResetTerminalView();
+
 // Chooses the view from file descriptor 1 and TERM and sets up the adapter for it
 // (a terminal: VGA, mode 3 or 1, the terminal's size; otherwise VGA mode 3,
 // 80 x 25), clears the terminal and turns its echo off where that is ours to

@@ -188,3 +188,7 @@ void CheckBreak() {
     Halt(255);
   }
 }
+
+void ResetConsole() { Console = ConsoleState{}; }
+
+void SetTextAttribute(std::uint8_t attribute) { Console.TextAttribute = attribute; }

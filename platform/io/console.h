@@ -19,6 +19,9 @@ struct ConsoleState {
 
 extern ConsoleState Console;
 
+// The console of a program's start, before ConsoleStartup.
+void ResetConsole();
+
 // Examines the video mode (modes 0-3 and 7 kept, any other set to mode 3),
 // takes the text attribute from the cell under the cursor with blink cleared,
 // sets direct video on and the retrace wait for a colour mode on an adapter
@@ -30,6 +33,8 @@ void ConsoleStartup();
 void SetTextColour(std::uint8_t colour);
 // 0-7 (the low three bits); foreground and blink stay.
 void SetTextBackground(std::uint8_t colour);
+// The whole attribute, as it is.
+void SetTextAttribute(std::uint8_t attribute);
 
 // Sets the window (screen corners, inclusive) and puts the cursor at its
 // top-left cell; an impossible rectangle is ignored.

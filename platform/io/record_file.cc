@@ -12,6 +12,10 @@
 // Read/write access, deny-none sharing.
 std::uint8_t RecordOpenMode = 0x42;
 
+void SetRecordOpenMode(std::uint8_t mode) { RecordOpenMode = mode; }
+
+void ResetRecordFiles() { RecordOpenMode = 0x42; }
+
 RecordWindow ReadAhead;
 
 namespace {

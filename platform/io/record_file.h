@@ -21,6 +21,11 @@
 
 // The open-mode byte used by ResetRecordFile: access bits 0-2, sharing bits 4-6.
 extern std::uint8_t RecordOpenMode;
+void SetRecordOpenMode(std::uint8_t mode);
+// The open mode of a program's start (0x42: read/write, deny none). The
+// read-ahead window stays: its ticket only counts on, so that no file's old
+// window is taken for a new one's.
+void ResetRecordFiles();
 
 inline constexpr int RecordWindowBytes = 64 * 1024;
 

@@ -102,3 +102,9 @@ AdapterBatch::~AdapterBatch() {
   if (Adapter.OpenBatches > 0) --Adapter.OpenBatches;
   AdapterChanged();
 }
+
+void ResetAdapterState() {
+  ResetAdapter();
+  Adapter.ChangeHook = nullptr;
+  Adapter.OpenBatches = 0;
+}

@@ -38,6 +38,9 @@ extern VideoAdapter Adapter;
 // The 80-column modes take the given size, or 80 x 25 when it is 40 columns wide.
 void ResetAdapter(AdapterKind kind = AdapterKind::Vga, bool colourDisplay = true,
                   std::uint8_t mode = 3, std::uint8_t columns = 80, std::uint8_t rows = 25);
+// The adapter of a program's start: ResetAdapter's defaults, no change hook,
+// no batch open.
+void ResetAdapterState();
 
 // The segment of a page's cells for the current mode and size: pages of
 // 0x80 paragraphs at 40 columns, else 0x100 (a screen larger than 80 x 25

@@ -45,11 +45,11 @@ void BindStandardFiles() {
 
 void CloseStandardFiles() {
   // A failure kept from before the end would make the closes do nothing.
-  Runtime.FileResult = 0;
+  TakeFileResult();
   if (StandardInput.Mode != TextMode::Closed) CloseText(StandardInput);
-  Runtime.FileResult = 0;
+  TakeFileResult();
   if (StandardOutput.Mode != TextMode::Closed) CloseText(StandardOutput);
-  Runtime.FileResult = 0;
+  TakeFileResult();
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ void ReserveStandardDescriptors() {
     // open gives the lowest free descriptor, which is this one.
     int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != fd) close(opened);
-    if (fd == STDOUT_FILENO) StandardDevice.OutputClosedAtStart = true;
+    if (fd == STDOUT_FILENO) NoteOutputClosedAtStart();
   }
 }
 
@@ -137,10 +137,7 @@ void UninstallSignalHandlers() {
 }
 
 int RunProgram(void (*body)()) {
-  Runtime.FileResult = 0;
-  Runtime.ExitCode = 0;
-  Runtime.RunErrorRaised = false;
-  Runtime.RunErrorPlace = ErrorPlace{};
+  ClearRunEnd();
 
   RunEndStep([body] {
     InstallSignalHandlers();
@@ -162,4 +159,13 @@ int RunProgram(void (*body)()) {
   // ended so is told on standard error, last.
   WriteDiagnostic();
   return Runtime.ExitCode;
+}
+
+void LeaveSignalHandlers() { ProgramSetUp.SignalHandlersInstalled = true; }
+
+void ResetProgram() {
+  StandardInput = TextFile{};
+  StandardOutput = TextFile{};
+  UninstallSignalHandlers();
+  ProgramSetUp = ProgramState{};
 }

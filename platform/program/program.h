@@ -40,6 +40,12 @@ void ReserveStandardDescriptors();
 void InstallSignalHandlers();
 // Puts back what InstallSignalHandlers found (tests).
 void UninstallSignalHandlers();
+// Counts the handlers as installed without installing them, so that
+// RunProgram leaves in place those it finds (a fuzzer's own).
+void LeaveSignalHandlers();
+// The standard files unbound and the signal handlers put back as they were
+// found: the state of a program's start.
+void ResetProgram();
 
 // Runs a program body: the signal handlers (if not yet installed) and the
 // standard files bound to the console, then the body, then whatever end the

@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(code == 0, "exit code %d", code);
 
   const ShortString<255>* fields[] = {
-      &Colours.CallerColour,    &Colours.OriginColour,           &Colours.DateColour,
-      &Colours.FromLabelColour, &Colours.FirstCalledLabelColour, &Colours.OnLabelColour,
-      &Colours.SummaryColour,
+      &Report.Colours.CallerColour,    &Report.Colours.OriginColour,           &Report.Colours.DateColour,
+      &Report.Colours.FromLabelColour, &Report.Colours.FirstCalledLabelColour, &Report.Colours.OnLabelColour,
+      &Report.Colours.SummaryColour,
   };
   ModelText model(file, true);  // a lone LF ends a settings line too
   for (int i = 0; i < 7; ++i) {

@@ -66,15 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(code == (e.NumberValid ? 0 : 106), "exit code %d; the number is %s", code,
              e.NumberValid ? "valid" : "malformed");
   if (code != 0) return 0;
-  CheckText("HeaderTitle1", Config.HeaderTitle1, e.Config.HeaderTitle1);
-  CheckText("BbsDirectory", Config.BbsDirectory, e.Config.BbsDirectory);
-  CheckText("DisplayFileName", Config.DisplayFileName, e.Config.DisplayFileName);
-  FUZZ_CHECK(Config.DaysWindow == e.Config.DaysWindow, "DaysWindow %d, expected %d",
-             Config.DaysWindow, e.Config.DaysWindow);
-  CheckText("CallerFieldChoice", Config.CallerFieldChoice, e.Config.CallerFieldChoice);
-  CheckText("OriginFieldChoice", Config.OriginFieldChoice, e.Config.OriginFieldChoice);
-  CheckText("HeaderTitle2", Config.HeaderTitle2, e.Config.HeaderTitle2);
-  FUZZ_CHECK(Config.HeaderTitle2.Size() == 73, "HeaderTitle2 of %d bytes",
-             Config.HeaderTitle2.Size());
+  CheckText("HeaderTitle1", Report.Config.HeaderTitle1, e.Config.HeaderTitle1);
+  CheckText("BbsDirectory", Report.Config.BbsDirectory, e.Config.BbsDirectory);
+  CheckText("DisplayFileName", Report.Config.DisplayFileName, e.Config.DisplayFileName);
+  FUZZ_CHECK(Report.Config.DaysWindow == e.Config.DaysWindow, "DaysWindow %d, expected %d",
+             Report.Config.DaysWindow, e.Config.DaysWindow);
+  CheckText("CallerFieldChoice", Report.Config.CallerFieldChoice, e.Config.CallerFieldChoice);
+  CheckText("OriginFieldChoice", Report.Config.OriginFieldChoice, e.Config.OriginFieldChoice);
+  CheckText("HeaderTitle2", Report.Config.HeaderTitle2, e.Config.HeaderTitle2);
+  FUZZ_CHECK(Report.Config.HeaderTitle2.Size() == 73, "HeaderTitle2 of %d bytes",
+             Report.Config.HeaderTitle2.Size());
   return 0;
 }

@@ -66,14 +66,14 @@ struct Settings {
 // The writer reads back only the list that the run made: made first, as the
 // scan makes it, in the same run.
 void WriteWithPendingSettings() {
-  Config.DisplayFileName = Pending.DisplayFileName;
-  Config.HeaderTitle1 = Pending.HeaderTitle1;
-  Config.HeaderTitle2 = CenterText(TrimRight(Text(Pending.HeaderTitle2)), 73);
-  UserFilePath = "BBS\\DATA\\ALLUSERS.DAT";
-  AssignText(NewCallerList, NewCallerListName);
-  RewriteTextExclusive(NewCallerList, nullptr, 0);
-  WriteText(NewCallerList, Pending.List);
-  CloseText(NewCallerList);
+  Report.Config.DisplayFileName = Pending.DisplayFileName;
+  Report.Config.HeaderTitle1 = Pending.HeaderTitle1;
+  Report.Config.HeaderTitle2 = CenterText(TrimRight(Text(Pending.HeaderTitle2)), 73);
+  Report.UserFilePath = "BBS\\DATA\\ALLUSERS.DAT";
+  AssignText(Report.NewCallerList, NewCallerListName);
+  RewriteTextExclusive(Report.NewCallerList, nullptr, 0);
+  WriteText(Report.NewCallerList, Pending.List);
+  CloseText(Report.NewCallerList);
   CheckFileResult();
   WriteDisplayFile();
 }

@@ -16,7 +16,7 @@
 #include "platform/io/console.h"
 #include "platform/program/program.h"
 #include "report/report.h"
-#include "tests/support/platform_reset.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -96,24 +96,15 @@ bool ReadBytes(const std::string& name, std::string& bytes) {
 void RemoveFile(const std::string& name) { unlink(name.c_str()); }
 
 void ResetModuleState() {
-  ResetPlatform();
-  ProgramSetUp.SignalHandlersInstalled = true;
-
-  Config = ProgramConfig{};
-  Colours = ColourSet{};
-  NewCallerCount = 0;
-  RecordNumber = 1;
-  UserFilePath = ShortString<255>();
-  UserFile = RecordFile{};
-  ProgressText = ShortString<255>();
-  NewCallerList = TextFile{};
+  ResetReport();
+  LeaveSignalHandlers();
+  // The stages run without the driver: its first step, as it takes it.
+  PrepareRun();
 }
 
 namespace {
 
 constexpr int WatchedDescriptors = 128;
-
-void (*StageToRun)() = nullptr;
 
 void NoteOpenDescriptors(bool open[WatchedDescriptors]) {
   for (int fd = 0; fd < WatchedDescriptors; ++fd) open[fd] = fcntl(fd, F_GETFD) >= 0;
@@ -134,10 +125,9 @@ int RunStageAsProgram(void (*stage)()) {
   bool openBefore[WatchedDescriptors];
   NoteOpenDescriptors(openBefore);
   ResetModuleState();
-  StageToRun = stage;
-  int code = RunProgram([] {
+  int code = RunAsProgram([stage] {
     ConsoleStartup();
-    StageToRun();
+    stage();
   });
   bool openAfter[WatchedDescriptors];
   NoteOpenDescriptors(openAfter);

@@ -37,11 +37,11 @@ void WriteBytes(const std::string& name, std::string_view bytes);
 bool ReadBytes(const std::string& name, std::string& bytes);
 void RemoveFile(const std::string& name);
 
-// Puts the platform back to a program's start as the tests do
-// (ResetPlatform: the large text buffers that a failed run left taken
-// included), and the report's state (configuration, colours, counters,
-// paths, files). The program's own signal handlers count as installed, so
-// that the fuzzer keeps its own.
+// Puts every module back to a program's start as the tests do (ResetReport
+// and the layers below it: the large text buffers that a failed run left
+// taken included), then takes the driver's first step (PrepareRun). The
+// program's own signal handlers count as installed, so that the fuzzer
+// keeps its own.
 void ResetModuleState();
 
 // Runs the console's start-up and a stage inside RunProgram, as a program

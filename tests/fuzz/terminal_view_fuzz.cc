@@ -258,6 +258,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              "the end leaves colours %d and autowrap %d", screen.Attribute, screen.Autowrap);
   // Freed within the run that made them, so that the fuzzer sees no leak.
   Snapshots.clear();
-  Terminal = TerminalView{};
+  ResetTerminalView();
   return 0;
 }

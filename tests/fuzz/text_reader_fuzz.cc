@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view file = rest.substr(scriptSize);
   WriteBytes(FileName, file);
 
-  Runtime = RunState{};  // the reader's only state besides the file: its result
+  ResetRuntime();  // the reader's only state besides the file: its result
   TextFile f;
   AssignText(f, FileName);
   f.LineFeedEndsLine = lineFeedEnds;
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CheckSkip(f, model);
     }
   }
-  Runtime.FileResult = 0;
+  TakeFileResult();
   CloseText(f);
   FUZZ_CHECK(Runtime.FileResult == 0, "close failed with %d", Runtime.FileResult);
   return 0;

@@ -27,13 +27,18 @@ namespace {
 
 constexpr std::size_t RecordBytes = 733;
 
+// Today for the run, taken inside it: a run starts from every module's
+// reset, the calendar's included.
+std::int32_t PendingToday = 0;
+
 void ScanWithFuzzedSettings() {
+  TodayDay = PendingToday;
   ReadConfiguration();
-  Config.BbsDirectory = "BBS\\";
-  UserFilePath = Config.BbsDirectory + std::string_view(UserFileSuffix);
-  AssignRecordFile(UserFile, UserFilePath.View());
+  Report.Config.BbsDirectory = "BBS\\";
+  Report.UserFilePath = Report.Config.BbsDirectory + std::string_view(UserFileSuffix);
+  AssignRecordFile(Report.UserFile, Report.UserFilePath.View());
   ReadColours();
-  RecordOpenMode = 0x40;  // as the driver opens the database: read-only, deny none
+  SetRecordOpenMode(0x40);  // as the driver opens the database: read-only, deny none
   ScanUsers();
 }
 
@@ -63,27 +68,27 @@ std::string DateText(std::uint16_t day) {
 
 std::string ListLine(std::string_view record) {
   std::string caller;
-  if (Config.CallerFieldChoice == std::string_view("1")) caller = Field(record, 4);
-  if (Config.CallerFieldChoice == std::string_view("2")) caller = Field(record, 398);
+  if (Report.Config.CallerFieldChoice == std::string_view("1")) caller = Field(record, 4);
+  if (Report.Config.CallerFieldChoice == std::string_view("2")) caller = Field(record, 398);
   if (caller.empty()) caller = Field(record, 4);
   std::string origin;
-  if (Config.OriginFieldChoice == std::string_view("1"))
+  if (Report.Config.OriginFieldChoice == std::string_view("1"))
     origin = ModelUpper(Field(record, 303, 30)) + ", " + ModelUpper(Field(record, 334, 15));
-  if (Config.OriginFieldChoice == std::string_view("2")) origin = Field(record, 30);
-  return Colours.CallerColour.Str() + "  " + ModelFitted(caller, 21) +
-         Colours.FromLabelColour.Str() + " From " + Colours.OriginColour.Str() +
-         ModelFitted(origin, 21) + Colours.FirstCalledLabelColour.Str() + " First Called " +
-         Colours.OnLabelColour.Str() + "on " + Colours.DateColour.Str() +
+  if (Report.Config.OriginFieldChoice == std::string_view("2")) origin = Field(record, 30);
+  return Report.Colours.CallerColour.Str() + "  " + ModelFitted(caller, 21) +
+         Report.Colours.FromLabelColour.Str() + " From " + Report.Colours.OriginColour.Str() +
+         ModelFitted(origin, 21) + Report.Colours.FirstCalledLabelColour.Str() + " First Called " +
+         Report.Colours.OnLabelColour.Str() + "on " + Report.Colours.DateColour.Str() +
          DateText(FirstCall(record));
 }
 
 void CheckList(std::string_view database, std::int32_t today) {
   std::string list;
   FUZZ_CHECK(ReadBytes(NewCallerListName, list), "no QMDATA.DAT after a run that ended with 0");
-  const std::size_t lineLength = 79 + Colours.CallerColour.Size() + Colours.FromLabelColour.Size() +
-                                 Colours.OriginColour.Size() +
-                                 Colours.FirstCalledLabelColour.Size() +
-                                 Colours.OnLabelColour.Size() + Colours.DateColour.Size();
+  const std::size_t lineLength = 79 + Report.Colours.CallerColour.Size() + Report.Colours.FromLabelColour.Size() +
+                                 Report.Colours.OriginColour.Size() +
+                                 Report.Colours.FirstCalledLabelColour.Size() +
+                                 Report.Colours.OnLabelColour.Size() + Report.Colours.DateColour.Size();
   // Walked by the lengths the lines must have: a record's fields may hold
   // CR and LF bytes of their own.
   std::size_t pos = 0;
@@ -92,7 +97,7 @@ void CheckList(std::string_view database, std::int32_t today) {
   for (std::size_t r = 1; r < records; ++r) {
     std::string_view record = database.substr(r * RecordBytes, RecordBytes);
     std::int32_t first = FirstCall(record);
-    if (first > today || today - first > Config.DaysWindow) continue;
+    if (first > today || today - first > Report.Config.DaysWindow) continue;
     ++count;
     FUZZ_CHECK(list.size() >= pos + lineLength + 2, "QMDATA.DAT ends inside list line %d", count);
     FUZZ_CHECK(list.compare(pos + lineLength, 2, "\r\n") == 0,
@@ -104,11 +109,11 @@ void CheckList(std::string_view database, std::int32_t today) {
                Escaped(expected).c_str());
     pos += lineLength + 2;
   }
-  FUZZ_CHECK(NewCallerCount == count, "NewCallerCount %lld, expected %d",
-             static_cast<long long>(NewCallerCount), count);
-  std::string closing = "\r\n" + Colours.SummaryColour.Str() + "               There Have Been " +
+  FUZZ_CHECK(Report.NewCallerCount == count, "NewCallerCount %lld, expected %d",
+             static_cast<long long>(Report.NewCallerCount), count);
+  std::string closing = "\r\n" + Report.Colours.SummaryColour.Str() + "               There Have Been " +
                         std::to_string(count) + " New Callers In The Last " +
-                        std::to_string(Config.DaysWindow) + " Days\r\n";
+                        std::to_string(Report.Config.DaysWindow) + " Days\r\n";
   FUZZ_CHECK(list.compare(pos, std::string::npos, closing) == 0,
              "after %d list lines:\n  \"%s\"\nexpected\n  \"%s\"", count,
              Escaped(std::string_view(list).substr(pos < list.size() ? pos : list.size())).c_str(),
@@ -135,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteBytes("BBS/DATA/ALLUSERS.DAT", database);
   RemoveFile(NewCallerListName);
 
-  TodayDay = today;
+  PendingToday = today;
   int code = RunStageAsProgram(ScanWithFuzzedSettings);
   FUZZ_CHECK(code == 0 || code == 106, "exit code %d", code);
   if (code == 0) {

@@ -24,13 +24,13 @@ static std::string PidFile;
 
 static void Draw() {
   ConsoleStartup();
-  Console.TextAttribute = 0x1E;  // yellow on blue
+  SetTextAttribute(0x1E);  // yellow on blue
   MoveCursor(1, 1);
   ConsoleWrite("Hello");
-  Console.TextAttribute = 0x4F;  // white on red
+  SetTextAttribute(0x4F);  // white on red
   MoveCursor(10, 3);
   ConsoleWrite("\xC9\xCD\xBB");  // a double-lined top edge
-  Console.TextAttribute = 0x07;
+  SetTextAttribute(0x07);
   MoveCursor(3, 5);
   ConsoleWrite("grey \x01 end");
   // The bottom-right cell, blinking light green on black, through the BIOS

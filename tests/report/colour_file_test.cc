@@ -37,13 +37,12 @@ TEST_P(ColourTable, Fields) {
   TempDir dir;
   InDirectory in(dir.Path);
   WriteFile("COLORS.CFG", c.File);
-  Colours = ColourSet{};
   ASSERT_EQ(RunStage(ReadColours), 0);
   std::vector<std::string> got = {
-      Colours.CallerColour.Str(),          Colours.OriginColour.Str(),
-      Colours.DateColour.Str(),            Colours.FromLabelColour.Str(),
-      Colours.FirstCalledLabelColour.Str(), Colours.OnLabelColour.Str(),
-      Colours.SummaryColour.Str()};
+      Report.Colours.CallerColour.Str(),          Report.Colours.OriginColour.Str(),
+      Report.Colours.DateColour.Str(),            Report.Colours.FromLabelColour.Str(),
+      Report.Colours.FirstCalledLabelColour.Str(), Report.Colours.OnLabelColour.Str(),
+      Report.Colours.SummaryColour.Str()};
   EXPECT_EQ(got, c.Expected);
 }
 

@@ -78,15 +78,14 @@ TEST_P(ConfigTable, Values) {
   TempDir dir;
   InDirectory in(dir.Path);
   WriteFile("GREET.CFG", c.File);
-  Config = ProgramConfig{};
   ASSERT_EQ(RunStage(ReadConfiguration), 0);
-  EXPECT_EQ(Config.HeaderTitle1.Str(), c.Title1);
-  EXPECT_EQ(Config.BbsDirectory.Str(), c.BbsDirectory);
-  EXPECT_EQ(Config.DisplayFileName.Str(), c.DisplayName);
-  EXPECT_EQ(Config.DaysWindow, c.Days);
-  EXPECT_EQ(Config.CallerFieldChoice.Str(), c.CallerChoice);
-  EXPECT_EQ(Config.OriginFieldChoice.Str(), c.OriginChoice);
-  EXPECT_EQ(Config.HeaderTitle2.Str(), c.Title2);
+  EXPECT_EQ(Report.Config.HeaderTitle1.Str(), c.Title1);
+  EXPECT_EQ(Report.Config.BbsDirectory.Str(), c.BbsDirectory);
+  EXPECT_EQ(Report.Config.DisplayFileName.Str(), c.DisplayName);
+  EXPECT_EQ(Report.Config.DaysWindow, c.Days);
+  EXPECT_EQ(Report.Config.CallerFieldChoice.Str(), c.CallerChoice);
+  EXPECT_EQ(Report.Config.OriginFieldChoice.Str(), c.OriginChoice);
+  EXPECT_EQ(Report.Config.HeaderTitle2.Str(), c.Title2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigTable, ::testing::ValuesIn(ConfigCases),

@@ -43,10 +43,10 @@ class WriterCopy : public ::testing::TestWithParam<CopyCase> {};
 std::string ListBytes;
 
 void MakeListThenWriteDisplayFile() {
-  AssignText(NewCallerList, NewCallerListName);
-  RewriteTextExclusive(NewCallerList, nullptr, 0);
-  WriteText(NewCallerList, ListBytes);
-  CloseText(NewCallerList);
+  AssignText(Report.NewCallerList, NewCallerListName);
+  RewriteTextExclusive(Report.NewCallerList, nullptr, 0);
+  WriteText(Report.NewCallerList, ListBytes);
+  CloseText(Report.NewCallerList);
   CheckFileResult();
   WriteDisplayFile();
 }
@@ -55,10 +55,9 @@ TEST_P(WriterCopy, CopiesLineByLine) {
   const CopyCase& c = GetParam();
   TempDir dir;
   InDirectory in(dir.Path);
-  Config = ProgramConfig{};
-  Config.DisplayFileName = "OUT.BBS";
-  Config.HeaderTitle2 = Blank73;
-  UserFilePath = "BBS\\DATA\\ALLUSERS.DAT";
+  Report.Config.DisplayFileName = "OUT.BBS";
+  Report.Config.HeaderTitle2 = Blank73;
+  Report.UserFilePath = "BBS\\DATA\\ALLUSERS.DAT";
   ListBytes = c.List;
   ASSERT_EQ(RunStage(MakeListThenWriteDisplayFile), 0);
   std::string written = ReadFile("OUT.BBS");

@@ -4,8 +4,8 @@
 
 #include "platform/base/runtime.h"
 #include "platform/io/console.h"
-#include "platform/program/program.h"
 #include "tests/support/child_env.h"
+#include "tests/support/program_run.h"
 
 Command FakeTimeCommand(const std::string& dir, const std::vector<std::string>& args,
                         bool unprivileged) {
@@ -124,12 +124,9 @@ std::string DefaultDisplayFileFor(const std::string& listLines) {
   return DisplayFileFor(Centred(DefaultTitle1, 73), Centred(DefaultTitle2, 73), listLines);
 }
 
-static void (*StageToRun)() = nullptr;
-
 int RunStage(void (*stage)()) {
-  StageToRun = stage;
-  return RunProgram([] {
+  return RunAsProgram([stage] {
     ConsoleStartup();
-    StageToRun();
+    stage();
   });
 }

@@ -4,8 +4,8 @@
 
 #include "platform/io/console.h"
 #include "platform/pc/video_adapter.h"
-#include "platform/program/program.h"
 #include "report/report.h"
+#include "tests/support/program_run.h"
 #include "tests/support/screen_cells.h"
 #include "vevede/vevede.h"
 
@@ -27,7 +27,7 @@ class StatusWindowColours : public ::testing::TestWithParam<DisplayCase> {};
 TEST_P(StatusWindowColours, WindowBorderAndTitlesCanBeSeen) {
   const DisplayCase& c = GetParam();
   ResetAdapter(c.Kind, c.Colour, c.Mode, 80, 25);
-  int code = RunProgram([] {
+  int code = RunAsProgram([] {
     ConsoleStartup();
     StartWindowManager();
     PrepareStatusWindow();

@@ -1,14 +1,16 @@
-// The main of every test program: GoogleTest, with the platform reset
-// around each test.
+// The main of every test program: GoogleTest, with the reset of the highest
+// layer that the test program links (GREET_TEST_RESET, declared in
+// GREET_TEST_RESET_HEADER) around each test, so that no test inherits what
+// another left in any module's state.
 #include <gtest/gtest.h>
 
-#include "tests/support/platform_reset.h"
+#include GREET_TEST_RESET_HEADER
 
 namespace {
 
 struct ResetAroundEachTest : testing::EmptyTestEventListener {
-  void OnTestStart(const testing::TestInfo&) override { ResetPlatform(); }
-  void OnTestEnd(const testing::TestInfo&) override { ResetPlatform(); }
+  void OnTestStart(const testing::TestInfo&) override { GREET_TEST_RESET(); }
+  void OnTestEnd(const testing::TestInfo&) override { GREET_TEST_RESET(); }
 };
 
 }  // namespace

@@ -81,8 +81,8 @@ TEST_F(Cursor, RestoreStartCursor) {
   Adapter.CursorType = 0x2C0D;
   ConsoleStartup();
   StartWindowManager();
-  EXPECT_EQ(StartCursorShape, 0x0C0D);
-  EXPECT_EQ(StartCursorHidden, 1);
+  EXPECT_EQ(WindowManager.StartCursorShape, 0x0C0D);
+  EXPECT_EQ(WindowManager.StartCursorHidden, 1);
   Adapter.CursorType = 0x0107;
   RestoreStartCursor();
   EXPECT_EQ(Adapter.CursorType, 0x2C0D);

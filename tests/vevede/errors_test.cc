@@ -63,7 +63,7 @@ TEST_F(ErrorReport, TwoLinesInAttribute7AndTheErrorNumberAsExitCode) {
     Start();
     int code = RunAsProgram(c.body);
     EXPECT_EQ(code, c.exitCode);
-    EXPECT_TRUE(ErrorAborted);
+    EXPECT_TRUE(WindowManager.ErrorAborted);
     EXPECT_EQ(RowText(23), c.codeLine);
     EXPECT_EQ(RowText(24), c.messageLine);
     EXPECT_EQ(RowText(25), "");
@@ -85,9 +85,9 @@ TEST_F(ErrorReport, RaiseEndsAtOnce) {
     after = true;
   });
   EXPECT_EQ(code, ErrWindowNotOpen);
-  EXPECT_EQ(AbortExitCode, ErrWindowNotOpen);
+  EXPECT_EQ(WindowManager.AbortExitCode, ErrWindowNotOpen);
   EXPECT_FALSE(after);
-  EXPECT_EQ(LastError, ErrWindowNotOpen);
+  EXPECT_EQ(WindowManager.LastError, ErrWindowNotOpen);
   EXPECT_EQ(RowText(24), "Window not open in initialization code");
 }
 

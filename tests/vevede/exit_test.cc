@@ -5,7 +5,6 @@
 #include "platform/base/heap.h"
 #include "platform/base/runtime.h"
 #include "platform/io/console.h"
-#include "platform/program/program.h"
 
 namespace {
 
@@ -13,10 +12,10 @@ using WindowExit = WindowTest;
 
 // Starts with a hidden block-ish cursor, so that its return is visible.
 void StartWithCursor(std::uint16_t type) {
+  ResetWindowManager();
   ResetAdapter();
   Adapter.CursorType = type;
   ConsoleStartup();
-  ErrorAborted = false;
   StartWindowManager();
 }
 
@@ -59,14 +58,14 @@ TEST_F(WindowExit, EveryEndLeavesTheScreenAndRestoresTheCursor) {
       c.end();
     });
     EXPECT_EQ(code, c.exitCode);
-    EXPECT_FALSE(ErrorAborted);
+    EXPECT_FALSE(WindowManager.ErrorAborted);
     // No saved cells were put back, and nothing was printed.
     EXPECT_EQ(ScreenBytes(), screen);
     EXPECT_EQ(ScreenCursorX(), 1);
     EXPECT_EQ(ScreenCursorY(), 25);
     EXPECT_EQ(ConsoleCorners(), (Corners{1, 1, 80, 25}));
     EXPECT_EQ(Adapter.CursorType, c.startType);
-    for (int n = 0; n < 256; ++n) ASSERT_EQ(WindowTable[n], nullptr) << n;
+    for (int n = 0; n < 256; ++n) ASSERT_EQ(WindowManager.WindowTable[n], nullptr) << n;
     EXPECT_EQ(HeapInUse(), 0u);
     EXPECT_EQ(Runtime.ExitHandler, nullptr);
     TearDown();
@@ -86,9 +85,9 @@ TEST_F(WindowExit, HandlerBeforeTheWindowManagerStillRuns) {
   Runtime.ExitHandler = chained::Handler;
   StartWindowManager();
   EXPECT_EQ(Runtime.ExitHandler, WindowExitHandler);
-  RunProgram([] { OpenWindow(0); });
+  RunAsProgram([] { OpenWindow(0); });
   EXPECT_EQ(chained::Calls, 1);
-  EXPECT_TRUE(ErrorAborted);
+  EXPECT_TRUE(WindowManager.ErrorAborted);
   EXPECT_EQ(RowText(24), "Illegal window zero operation in OpenWindow");
 }
 

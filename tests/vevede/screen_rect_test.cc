@@ -112,7 +112,7 @@ TEST_F(ScreenRect, ClearRectLeavesTheConsoleAsItFoundIt) {
   FillPattern();
   SetConsoleWindow(11, 6, 29, 9);
   MoveCursor(3, 2);
-  Console.TextAttribute = 0x1E;
+  SetTextAttribute(0x1E);
   const std::string before = ScreenBytes();
   ClearRect(1, 1, 5, 3, 0x4F);
   EXPECT_EQ(ConsoleCorners(), (Corners{11, 6, 29, 9}));

@@ -30,8 +30,8 @@ TEST_F(Screen, VideoSegmentOfEachModeAndPage) {
     ConsoleStartup();
     StartWindowManager();
     EXPECT_EQ(VideoSegment(), c.segment);
-    EXPECT_EQ(ScreenWidth, c.columns);
-    EXPECT_EQ(ScreenHeight, 25);
+    EXPECT_EQ(WindowManager.ScreenWidth, c.columns);
+    EXPECT_EQ(WindowManager.ScreenHeight, 25);
     EXPECT_EQ(IsColorMode(), c.mode != 7);
     EXPECT_EQ(ActivePage(), c.page);
     TearDown();
@@ -62,9 +62,9 @@ TEST_F(Screen, DisplayAndCursorShapesOfEachAdapter) {
     SCOPED_TRACE(c.name);
     Start(c.kind, c.colour, c.mode, c.mode == 1 ? 40 : 80, 25);
     EXPECT_EQ(DetectDisplay(), c.display);
-    EXPECT_EQ(EightLineCursor, c.eightLine);
-    EXPECT_EQ(NormalCursorShape, c.normal);
-    EXPECT_EQ(BlockCursorShape, c.block);
+    EXPECT_EQ(WindowManager.EightLineCursor, c.eightLine);
+    EXPECT_EQ(WindowManager.NormalCursorShape, c.normal);
+    EXPECT_EQ(WindowManager.BlockCursorShape, c.block);
     SetCursorShape(CursorBlock);
     EXPECT_EQ(Adapter.CursorType, c.block);
     SetCursorShape(CursorNormal);
@@ -79,12 +79,12 @@ TEST_F(Screen, StartUpClearsTheScreenAndMakesWindowZero) {
   CellPointer(0, 0, 0)[1] = 0x1E;  // the cell under the cursor gives the attribute
   ConsoleStartup();
   StartWindowManager();
-  EXPECT_EQ(ErrorOperation.Str(), "initialization code");
-  EXPECT_EQ(CurrentWindow, 0);
+  EXPECT_EQ(WindowManager.ErrorOperation.Str(), "initialization code");
+  EXPECT_EQ(WindowManager.CurrentWindow, 0);
   EXPECT_EQ(WindowStatus(0), StatusCurrent);
-  for (int n = 1; n < 256; ++n) EXPECT_EQ(WindowTable[n], nullptr);
-  ASSERT_NE(WindowTable[0], nullptr);
-  const WindowDef& d = WindowTable[0]->Def;
+  for (int n = 1; n < 256; ++n) EXPECT_EQ(WindowManager.WindowTable[n], nullptr);
+  ASSERT_NE(WindowManager.WindowTable[0], nullptr);
+  const WindowDef& d = WindowManager.WindowTable[0]->Def;
   EXPECT_EQ(d.X1, 1);
   EXPECT_EQ(d.Y1, 1);
   EXPECT_EQ(d.X2, 80);
@@ -99,8 +99,8 @@ TEST_F(Screen, StartUpClearsTheScreenAndMakesWindowZero) {
 
 TEST_F(Screen, SizeComesFromTheConsoleWindow) {
   Start(AdapterKind::Vga, true, 3, 132, 50);
-  EXPECT_EQ(ScreenWidth, 132);
-  EXPECT_EQ(ScreenHeight, 50);
+  EXPECT_EQ(WindowManager.ScreenWidth, 132);
+  EXPECT_EQ(WindowManager.ScreenHeight, 50);
   DefineWindow(1, MakeDef(1, 1, 132, 50));
   EXPECT_EQ(WindowStatus(1), StatusClosed);
 }

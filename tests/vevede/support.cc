@@ -1,11 +1,11 @@
+// The window tests' shared pieces: cursor and corners, definitions, the
+// window manager started on a chosen adapter.
 #include "tests/vevede/support.h"
 
 #include <cstdint>
 
 #include "platform/base/heap.h"
-#include "platform/base/runtime.h"
 #include "platform/io/console.h"
-#include "platform/program/program.h"
 
 int ScreenCursorX() { return Adapter.CursorColumn[0] + 1; }
 int ScreenCursorY() { return Adapter.CursorRow[0] + 1; }
@@ -30,43 +30,16 @@ WindowDef MakeDef(int x1, int y1, int x2, int y2, std::uint8_t flags, std::uint8
   return d;
 }
 
-namespace {
-
-std::function<void()> Body;
-std::function<void()> Probe;
-ExitProcedure ProbeDisplaced = nullptr;
-
-void RunProbe() {
-  Runtime.ExitHandler = ProbeDisplaced;
-  if (Probe) Probe();
-}
-
-}  // namespace
-
-int RunAsProgram(const std::function<void()>& body, const std::function<void()>& probe) {
-  Body = body;
-  Probe = probe;
-  ProbeDisplaced = Runtime.ExitHandler;
-  Runtime.ExitHandler = RunProbe;
-  int code = RunProgram([] { Body(); });
-  Body = nullptr;
-  Probe = nullptr;
-  return code;
-}
-
 void WindowTest::Start(AdapterKind kind, bool colour, std::uint8_t mode, std::uint8_t columns,
                        std::uint8_t rows) {
+  // A test may start again after its TearDown: from a program's start.
+  ResetWindowManager();
   ResetAdapter(kind, colour, mode, columns, rows);
   ConsoleStartup();
-  ErrorAborted = false;
-  AbortExitCode = 0;
-  LastError = 0;
-  ErrorOperation = "";
   StartWindowManager();
 }
 
 void WindowTest::TearDown() {
   FreeAllWindows();
-  ErrorAborted = false;
   EXPECT_EQ(HeapInUse(), 0u) << "a slot or save buffer was not given back";
 }

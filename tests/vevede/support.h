@@ -1,13 +1,14 @@
-// Running the window manager in-process on a chosen emulated adapter.
+// Running the window manager in-process on a chosen emulated adapter (a
+// whole program run: RunAsProgram).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/pc/video_adapter.h"
+#include "tests/support/program_run.h"
 #include "tests/support/screen_cells.h"
 #include "vevede/vevede.h"
 
@@ -26,12 +27,6 @@ Corners ConsoleCorners();
 // border in 0x1F, cursor kept.
 WindowDef MakeDef(int x1, int y1, int x2, int y2, std::uint8_t flags = 0,
                   std::uint8_t attr = 0x07);
-
-// Runs body as a whole program (the exit chain runs at its end) and returns
-// the exit code. probe, if given, runs first in the exit chain, before the
-// window manager's handler releases the windows.
-int RunAsProgram(const std::function<void()>& body,
-                 const std::function<void()>& probe = nullptr);
 
 // Starts the console and the window manager on a freshly reset adapter, and
 // releases everything afterwards.

@@ -69,11 +69,11 @@ TEST_F(WindowChecks, EachRefusalRaisesItsCodeInOrder) {
     std::uint8_t seenCode = 0xEE;
     std::string seenOperation;
     int exit = RunAsProgram(c.body, [&] {
-      seenCode = LastError;
-      seenOperation = ErrorOperation.Str();
+      seenCode = WindowManager.LastError;
+      seenOperation = WindowManager.ErrorOperation.Str();
     });
     EXPECT_EQ(exit, c.code);  // the error number is the exit code
-    EXPECT_TRUE(ErrorAborted);
+    EXPECT_TRUE(WindowManager.ErrorAborted);
     EXPECT_EQ(seenCode, c.code);
     EXPECT_EQ(seenOperation, c.operation);
     TearDown();
@@ -87,8 +87,8 @@ TEST_F(WindowChecks, SecondDefinitionLeavesTheFirstInPlace) {
   RunAsProgram([&] {
     DefineWindow(3, first);
     DefineWindow(3, MakeDef(1, 1, 2, 2, 0, 0x4F));
-  }, [&] { kept = WindowTable[3]->Def; });
-  EXPECT_EQ(LastError, ErrAlreadyDefined);
+  }, [&] { kept = WindowManager.WindowTable[3]->Def; });
+  EXPECT_EQ(WindowManager.LastError, ErrAlreadyDefined);
   EXPECT_EQ(kept.X1, 10);
   EXPECT_EQ(kept.X2, 20);
   EXPECT_EQ(kept.Attr, 0x1E);
@@ -108,11 +108,11 @@ TEST_F(WindowChecks, ClosingCurrentWindowWhosePreviousIsClosed) {
     CloseWindow(1);
     CloseWindow(2);
   }, [&] {
-    current = CurrentWindow;
-    stateB = WindowTable[2]->State;
+    current = WindowManager.CurrentWindow;
+    stateB = WindowManager.WindowTable[2]->State;
     corners = ConsoleCorners();
   });
-  EXPECT_EQ(LastError, ErrNoPrevious);
+  EXPECT_EQ(WindowManager.LastError, ErrNoPrevious);
   EXPECT_EQ(current, 2);
   EXPECT_EQ(stateB, StateOpen);
   EXPECT_EQ(corners, (Corners{15, 8, 30, 15}));
@@ -125,8 +125,8 @@ TEST_F(WindowChecks, SizeEdgesAccepted) {
   DefineWindow(3, MakeDef(7, 7, 9, 9, HasBorder));
   DefineWindow(4, MakeDef(1, 1, 1, 1, BorderInClient));
   for (int n = 1; n <= 4; ++n) EXPECT_EQ(WindowStatus(static_cast<std::uint8_t>(n)), StatusClosed);
-  EXPECT_EQ(ErrorOperation.Str(), "DefineWindow");
-  EXPECT_EQ(LastError, ErrNone);
+  EXPECT_EQ(WindowManager.ErrorOperation.Str(), "DefineWindow");
+  EXPECT_EQ(WindowManager.LastError, ErrNone);
 }
 
 // A definition is a copy: changing the caller's record afterwards changes nothing.
@@ -148,7 +148,7 @@ TEST_F(WindowChecks, RefusedSaveBufferEndsAfterTheCurrentStateWasSaved) {
   Start();
   DefineWindow(1, MakeDef(10, 5, 20, 10, SaveUnder | ClearOnOpen, 0x4F));
   MoveCursor(7, 3);
-  Console.TextAttribute = 0x1E;
+  SetTextAttribute(0x1E);
   SetCursorShape(0x0405);
   SetCursorHidden(1);
   SetHeapBudget(HeapInUse());
@@ -156,12 +156,12 @@ TEST_F(WindowChecks, RefusedSaveBufferEndsAfterTheCurrentStateWasSaved) {
   WindowSlot zero, one;
   Corners corners;
   int code = RunAsProgram([] { OpenWindow(1); }, [&] {
-    zero = *WindowTable[0];
-    one = *WindowTable[1];
+    zero = *WindowManager.WindowTable[0];
+    one = *WindowManager.WindowTable[1];
     corners = ConsoleCorners();
   });
   EXPECT_EQ(code, 203);
-  EXPECT_FALSE(ErrorAborted);
+  EXPECT_FALSE(WindowManager.ErrorAborted);
   EXPECT_EQ(zero.SavedX, 7);
   EXPECT_EQ(zero.SavedY, 3);
   EXPECT_EQ(zero.SavedAttr, 0x1E);

@@ -32,7 +32,7 @@ TEST_F(Windows, OpenSelectAndCloseCarryEachWindowsConsoleState) {
   Start();
   FillPattern();
   const std::string screen = ScreenBytes();
-  Console.TextAttribute = 0x1E;
+  SetTextAttribute(0x1E);
   MoveCursor(4, 2);
   SetCursorShape(0x0405);
   const ConsoleSnapshot zero = Now();
@@ -43,19 +43,19 @@ TEST_F(Windows, OpenSelectAndCloseCarryEachWindowsConsoleState) {
   DefineWindow(1, d);
   OpenWindow(1);
   EXPECT_EQ(Now(), (ConsoleSnapshot{{11, 6, 29, 9}, 1, 1, 0x70, 0x0107, 1}));
-  EXPECT_EQ(CurrentWindow, 1);
+  EXPECT_EQ(WindowManager.CurrentWindow, 1);
   EXPECT_EQ(WindowStatus(1), StatusCurrent);
   EXPECT_EQ(WindowStatus(0), StatusOpen);
-  EXPECT_EQ(ErrorOperation.Str(), "OpenWindow");
+  EXPECT_EQ(WindowManager.ErrorOperation.Str(), "OpenWindow");
 
   ConsoleWrite("xy");
-  Console.TextAttribute = 0x71;
+  SetTextAttribute(0x71);
   const ConsoleSnapshot one = Now();
   EXPECT_EQ(one.X, 3);
 
   SelectWindow(0);
   EXPECT_EQ(Now(), zero);
-  EXPECT_EQ(CurrentWindow, 0);
+  EXPECT_EQ(WindowManager.CurrentWindow, 0);
   SelectWindow(1);
   EXPECT_EQ(Now(), one);
   SelectWindow(1);  // selecting the current window keeps its state
@@ -63,8 +63,8 @@ TEST_F(Windows, OpenSelectAndCloseCarryEachWindowsConsoleState) {
 
   CloseWindow(1);
   EXPECT_EQ(Now(), zero);
-  EXPECT_EQ(CurrentWindow, 0);
-  EXPECT_EQ(ErrorOperation.Str(), "SelectWindow");
+  EXPECT_EQ(WindowManager.CurrentWindow, 0);
+  EXPECT_EQ(WindowManager.ErrorOperation.Str(), "SelectWindow");
   EXPECT_EQ(WindowStatus(1), StatusClosed);
   EXPECT_EQ(ScreenBytes(), screen);
 
@@ -98,9 +98,9 @@ TEST_F(Windows, ClosingAWindowUnderAnotherPutsItsCellsBackOverIt) {
   OpenWindow(1);
   OpenWindow(2);
   CloseWindow(1);
-  EXPECT_EQ(CurrentWindow, 2);
+  EXPECT_EQ(WindowManager.CurrentWindow, 2);
   EXPECT_EQ(ConsoleCorners(), (Corners{15, 8, 30, 15}));
-  EXPECT_EQ(ErrorOperation.Str(), "CloseWindow");
+  EXPECT_EQ(WindowManager.ErrorOperation.Str(), "CloseWindow");
   for (int y = 1; y <= 25; ++y)
     for (int x = 1; x <= 80; ++x) {
       bool inA = x >= 5 && x <= 20 && y >= 5 && y <= 10;
@@ -199,15 +199,15 @@ TEST_F(Windows, StatusOfEachState) {
   DefineWindow(2, MakeDef(1, 1, 10, 10));
   OpenWindow(2);
   OpenWindow(1);
-  LastError = 7;
+  WindowManager.LastError = 7;
   EXPECT_EQ(WindowStatus(1), StatusCurrent);
-  EXPECT_EQ(LastError, 0);
+  EXPECT_EQ(WindowManager.LastError, 0);
   EXPECT_EQ(WindowStatus(2), StatusOpen);
   EXPECT_EQ(WindowStatus(0), StatusOpen);
   EXPECT_EQ(WindowStatus(3), StatusUndefined);
   CloseWindow(2);
   EXPECT_EQ(WindowStatus(2), StatusClosed);
-  EXPECT_EQ(ErrorOperation.Str(), "CloseWindow");
+  EXPECT_EQ(WindowManager.ErrorOperation.Str(), "CloseWindow");
 }
 
 }  // namespace

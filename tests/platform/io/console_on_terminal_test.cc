@@ -24,7 +24,7 @@ TEST_F(ConsoleOnTerminal, ConsoleTextDrawsOnceAndEndRestoresTheTerminal) {
   Start(80, 25);
   ConsoleStartup();
   Sent();
-  Console.TextAttribute = 0x1E;
+  SetTextAttribute(0x1E);
   ConsoleWrite("Hi\r\n");
   EXPECT_EQ(Sent(), "\x1b[0;93;44mHi\x1b[2;1H");
   Registers r{};

@@ -37,7 +37,7 @@ TEST_F(ConsoleTest, TextColourAndBackground) {
       {0x7F, true, 0, 0x0F},
   };
   for (const Case& c : cases) {
-    Console.TextAttribute = c.before;
+    SetTextAttribute(c.before);
     if (c.background)
       SetTextBackground(c.colour);
     else
@@ -84,7 +84,7 @@ TEST_F(ConsoleTest, MoveCursorInsideTheWindowOnly) {
 
 TEST_F(ConsoleTest, WrapAtTheLastColumnOfTheWindow) {
   SetConsoleWindow(11, 5, 66, 15);  // 56 columns
-  Console.TextAttribute = 0x1E;
+  SetTextAttribute(0x1E);
   std::string text;
   for (int i = 0; i < 58; ++i) text += char('A' + i % 26);
   ConsoleWrite(text);
@@ -106,7 +106,7 @@ TEST_F(ConsoleTest, WrapAtTheLastColumnOfTheWindow) {
 TEST_F(ConsoleTest, BottomRowScrollsOnlyTheWindow) {
   FillScreen();
   SetConsoleWindow(11, 5, 66, 15);
-  Console.TextAttribute = 0x4F;
+  SetTextAttribute(0x4F);
   MoveCursor(1, 11);
   ConsoleWrite("last\r\n");
   // Window rows moved up by one; the rows and columns outside stayed.
@@ -151,7 +151,7 @@ TEST_F(ConsoleTest, DirectAndBiosWritesLeaveTheSameScreen) {
     Console.DirectVideo = directVideo;
     Adapter.ActivePage = 1;  // the console works on page 0 all the same
     SetConsoleWindow(20, 10, 40, 12);
-    Console.TextAttribute = 0x3A;
+    SetTextAttribute(0x3A);
     for (int i = 0; i < 3; ++i) ConsoleWrite(text);
     if (directVideo) {
       std::memcpy(direct, &Adapter.Memory[0x8000], sizeof direct);
@@ -166,7 +166,7 @@ TEST_F(ConsoleTest, DirectAndBiosWritesLeaveTheSameScreen) {
 TEST_F(ConsoleTest, ClearTheWindowWithTheTextAttribute) {
   FillScreen();
   SetConsoleWindow(3, 4, 5, 6);
-  Console.TextAttribute = 0x5E;
+  SetTextAttribute(0x5E);
   MoveCursor(2, 2);
   ClearConsoleWindow();
   EXPECT_EQ(CursorColumn(), 1);

@@ -83,11 +83,11 @@ TEST_F(NumberReaderTest, Values) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
-    Runtime.FileResult = 0;
+    TakeFileResult();
     Open(c.bytes, c.lineFeedEndsLine);
     EXPECT_EQ(ReadInteger(f_), c.value);
     EXPECT_EQ(Runtime.FileResult, c.code);
-    Runtime.FileResult = 0;
+    TakeFileResult();
     CloseText(f_);
   }
 }
@@ -109,7 +109,7 @@ TEST_F(NumberReaderTest, AnEmptyLineLeavesItsLineEndAndTheNextLineUnread) {
   Open("  \r\n2\r\n");
   EXPECT_EQ(ReadInteger(f_), 0);
   EXPECT_EQ(Runtime.FileResult, InvalidNumber);
-  Runtime.FileResult = 0;
+  TakeFileResult();
   SkipLine(f_);
   ShortString<255> next;
   ReadText(f_, next);

@@ -38,7 +38,7 @@ int ReadRecordAt(RecordFile& f, int n, char* record) {
   SeekRecord(f, n);
   ReadRecord(f, record);
   int code = Runtime.FileResult;
-  Runtime.FileResult = 0;
+  TakeFileResult();
   return code;
 }
 
@@ -59,7 +59,7 @@ TEST_F(RecordFileTest, SizeInWholeRecordsAndAReadPastTheEnd) {
   EXPECT_EQ(Runtime.FileResult, 0);
   ReadRecord(f_, record);
   EXPECT_EQ(Runtime.FileResult, 100);
-  Runtime.FileResult = 0;
+  TakeFileResult();
   EXPECT_EQ(ReadRecordAt(f_, 9, record), 100);
   CloseRecordFile(f_);
   EXPECT_EQ(Runtime.FileResult, 0);
@@ -135,7 +135,7 @@ TEST_F(RecordFileTest, TheWindowEndsAtTheCountedRecords) {
   }
   ReadRecord(f_, record);
   EXPECT_EQ(Runtime.FileResult, 100);
-  Runtime.FileResult = 0;
+  TakeFileResult();
   CloseRecordFile(f_);
 }
 
@@ -167,14 +167,14 @@ TEST_F(RecordFileTest, TwoFilesOpenAtOnce) {
 
 TEST_F(RecordFileTest, TheOpenModeIsHonoured) {
   WriteFile("USERS.DAT", Records(2));
-  RecordOpenMode = 0x40;  // read only, deny none
+  SetRecordOpenMode(0x40);  // read only, deny none
   AssignRecordFile(f_, "USERS.DAT");
   ResetRecordFile(f_, Size);
   EXPECT_EQ(Runtime.FileResult, 0);
   EXPECT_EQ(RecordFileSize(f_), 2);
   CloseRecordFile(f_);
 
-  RecordOpenMode = 0x43;  // no such access
+  SetRecordOpenMode(0x43);  // no such access
   ResetRecordFile(f_, Size);
   EXPECT_EQ(Runtime.FileResult, 12);
 }
@@ -185,11 +185,11 @@ TEST_F(RecordFileTest, MisuseAndMissingFiles) {
   ResetRecordFile(never, Size);
   EXPECT_EQ(Runtime.FileResult, 102);
 
-  Runtime.FileResult = 0;
+  TakeFileResult();
   AssignRecordFile(f_, "MISSING.DAT");
   ResetRecordFile(f_, Size);
   EXPECT_EQ(Runtime.FileResult, 2);
-  Runtime.FileResult = 0;
+  TakeFileResult();
   AssignRecordFile(f_, "NODIR\\USERS.DAT");
   ResetRecordFile(f_, Size);
   EXPECT_EQ(Runtime.FileResult, 3);
@@ -198,7 +198,7 @@ TEST_F(RecordFileTest, MisuseAndMissingFiles) {
                     +[](RecordFile& f, void*) { SeekRecord(f, 1); },
                     +[](RecordFile& f, void*) { RecordFileSize(f); },
                     +[](RecordFile& f, void*) { CloseRecordFile(f); }}) {
-    Runtime.FileResult = 0;
+    TakeFileResult();
     step(f_, record);
     EXPECT_EQ(Runtime.FileResult, 103);
   }

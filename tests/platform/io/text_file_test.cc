@@ -246,13 +246,12 @@ TEST_F(TextFileTest, MisuseCodes) {
       {"rewrite in a missing directory", [] { AssignText(f, "NODIR\\OUT.TXT"); RewriteText(f); }, 3},
   };
   for (const Case& c : cases) {
-    Runtime.FileResult = 0;
+    TakeFileResult();
     c.step();
     EXPECT_EQ(Runtime.FileResult, c.code) << c.what;
-    int code = Runtime.FileResult;
-    Runtime.FileResult = 0;
+    int code = TakeFileResult();
     if (f.Mode != TextMode::Closed) CloseText(f);
-    Runtime.FileResult = code;
+    SetFileResult(code);
   }
 }
 
@@ -268,7 +267,7 @@ TEST_F(TextFileTest, AKeptFailureStopsLaterOperations) {
   ResetText(closed);
   EXPECT_EQ(closed.Mode, TextMode::Closed);
   EXPECT_EQ(Runtime.FileResult, 103);
-  Runtime.FileResult = 0;
+  TakeFileResult();
   CloseText(good);
   EXPECT_EQ(ReadFile("OUT.TXT"), "before ");
 }
@@ -284,12 +283,12 @@ TEST_F(TextFileTest, AFullDiskIsReportedWhenTheBufferIsWritten) {
   EXPECT_EQ(Runtime.FileResult, 101);
   EXPECT_EQ(f.Mode, TextMode::Closed);
 
-  Runtime.FileResult = 0;
+  TakeFileResult();
   AssignText(f, "/dev/full");
   RewriteText(f);
   WriteText(f, std::string(200, 'x'));
   EXPECT_EQ(Runtime.FileResult, 101);
-  Runtime.FileResult = 0;
+  TakeFileResult();
   CloseText(f);
 }
 
@@ -354,7 +353,7 @@ TEST_F(TextFileTest, ATerminationEndsAWriteWhereAPieceWouldBeWritten) {
     EXPECT_EQ(Runtime.ExitCode, 128 + SIGTERM);
     SettleTextFiles();
     EXPECT_EQ(ReadFile("OUT.TXT"), std::string(before / 128 * 128, 'b'));
-    Runtime = RunState{};
+    ResetRuntime();
     ClearPendingSignals();
   }
   TextFile closed;
@@ -383,14 +382,14 @@ TEST_F(TextFileTest, ARefusedWriteKeepsWhatTheSystemTook) {
   RewriteText(f);
   WriteText(f, std::string(70000, 'x'));  // the first 64 KiB are written here
   int code = Runtime.FileResult;
-  Runtime.FileResult = 0;
+  TakeFileResult();
   WriteText(f, "more");
   SettleTextFiles();
   setrlimit(RLIMIT_FSIZE, &saved);
   sigaction(SIGXFSZ, &previous, nullptr);
   EXPECT_EQ(code, 101);
   EXPECT_EQ(ReadFile("OUT.TXT"), std::string(1000, 'x'));
-  Runtime.FileResult = 0;
+  TakeFileResult();
   CloseText(f);
 }
 

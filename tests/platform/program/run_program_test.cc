@@ -1,6 +1,6 @@
-// The program's end: exit codes, the exit chain, the report line and the
-// sticky file result, run in-process through RunProgram.
-#include "platform/base/runtime.h"
+// A program run's end: exit codes, the exit chain, the report line, the
+// sticky file result and the heap's budget, run in-process through
+// RunProgram.
 #include "platform/program/program.h"
 
 #include <fcntl.h>
@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "platform/base/heap.h"
+#include "platform/base/runtime.h"
 #include "platform/io/text_file.h"
 
 namespace {
@@ -46,30 +48,6 @@ void JoinAll() {
 }
 
 std::source_location FailingSite;
-
-TEST(RunErrorReportLineTest, ExactBytes) {
-  struct Case { int code; ErrorPlace place; const char* line; };
-  const Case cases[] = {
-      {2, {0x1A2B, 0x3C4D}, "Runtime error 002 at 1A2B:3C4D.\r\n"},
-      {106, {0x0000, 0x00FF}, "Runtime error 106 at 0000:00FF.\r\n"},
-      {203, {0xABCD, 0xEF01}, "Runtime error 203 at ABCD:EF01.\r\n"},
-      {5, {0xFFFF, 0x0001}, "Runtime error 005 at FFFF:0001.\r\n"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(RunErrorReportLine(c.code, c.place), c.line) << c.code;
-}
-
-TEST(PlaceOfTest, SameSiteSamePlaceOtherSiteOtherPlace) {
-  auto here = [](const std::source_location& w = std::source_location::current()) { return w; };
-  std::source_location a = here();
-  std::source_location b = here();  // another line
-  std::source_location c = here(); std::source_location d = here();  // same line, other columns
-  ErrorPlace pa = PlaceOf(a);
-  EXPECT_EQ(PlaceOf(a).Segment, pa.Segment);
-  EXPECT_EQ(PlaceOf(a).Offset, pa.Offset);
-  ErrorPlace pb = PlaceOf(b), pc = PlaceOf(c), pd = PlaceOf(d);
-  EXPECT_NE((pa.Segment << 16) | pa.Offset, (pb.Segment << 16) | pb.Offset);
-  EXPECT_NE((pc.Segment << 16) | pc.Offset, (pd.Segment << 16) | pd.Offset);
-}
 
 TEST_F(RuntimeTest, BodyReturningIsANormalEndWithCodeZero) {
   std::string out;
@@ -190,6 +168,48 @@ TEST_F(RuntimeTest, StandardFilesAreBoundToTheConsoleAndClosedAtTheEnd) {
   // The descriptors stay open for what is written after the end.
   EXPECT_NE(fcntl(STDIN_FILENO, F_GETFD), -1);
   EXPECT_NE(fcntl(STDOUT_FILENO, F_GETFD), -1);
+}
+
+// The heap beyond its budget, in a program run.
+void* Kept[2];
+
+class HeapTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Kept[0] = Kept[1] = nullptr;
+    base_ = HeapInUse();
+    SetHeapBudget(base_ + 1000);
+  }
+  void TearDown() override {
+    HeapRelease(Kept[0], 600);
+    HeapRelease(Kept[1], 600);
+  }
+  std::size_t base_ = 0;
+};
+
+TEST_F(HeapTest, ABlockBeyondTheBudgetEndsWithRunError203) {
+  testing::internal::CaptureStdout();
+  int code = RunProgram([] {
+    Kept[0] = HeapGet(600);
+    Kept[1] = HeapGet(600);  // 1200 bytes would be in use
+  });
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(code, 203);
+  EXPECT_NE(Kept[0], nullptr);
+  EXPECT_EQ(Kept[1], nullptr);
+  EXPECT_EQ(out.substr(0, 21), "Runtime error 203 at ");
+  EXPECT_EQ(HeapInUse(), base_ + 600);
+}
+
+TEST_F(HeapTest, ReleasedBytesCanBeHadAgain) {
+  EXPECT_EQ(RunProgram([] {
+    Kept[0] = HeapGet(600);
+    HeapRelease(Kept[0], 600);
+    Kept[0] = HeapGet(600);
+    Kept[1] = HeapGet(400);  // exactly the budget
+    HeapRelease(Kept[1], 400);
+    Kept[1] = nullptr;
+  }), 0);
 }
 
 }  // namespace
