@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -27,16 +28,39 @@ int Fail(int code, const std::string& message) {
 int Print(const char* text) {
   Output output;
   std::string message;
-  OpenOutput(output, "", message);
+  OpenOutput(output, "", FileIdentity{}, message);
   WriteOutput(output, text);
   return FinishOutput(output, message) ? 0 : Fail(1, message);
+}
+
+int View(const ViewOptions& options) {
+  std::string message;
+  Page page;
+  FileIdentity input;
+  if (!ReadDisplayFile(options.InputPath, page, input, message)) return Fail(1, message);
+  Output output;
+  if (!OpenOutput(output, options.OutputPath, input, message)) return Fail(1, message);
+  bool utf8 = options.Form != ViewForm::Ansi || LocaleIsUtf8();
+  try {
+    if (!WritePage(page, options, utf8, output, message) && !message.empty()) {
+      AbandonOutput(output);
+      return Fail(1, message);
+    }
+  } catch (const std::bad_alloc&) {
+    AbandonOutput(output);
+    throw;
+  }
+  if (!FinishOutput(output, message)) return Fail(1, message);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A reader that goes away is a failed write, not a signal.
+  // A reader that goes away, and a file that outgrows the size limit, are
+  // failed writes (EPIPE, EFBIG) with their line, not signals.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   ViewOptions options;
   std::string message;
   if (!ParseViewOptions(std::vector<std::string>(argv + 1, argv + argc), std::getenv("TERM"), options,
@@ -49,19 +73,16 @@ int main(int argc, char** argv) {
   if (options.Version) return Print(ViewVersion());
   if (options.Form == ViewForm::Png) {
     if (!LoadPngLibrary(message)) return Fail(2, message);
-    if (options.OutputPath.empty() && isatty(1))
+    int out = options.OutputPath.empty() ? 1 : DescriptorOfPath(options.OutputPath);
+    if (out >= 0 && isatty(out))
       return Fail(2, "--png: no picture to a terminal; use -o FILE or a pipe");
   }
 
-  Page page;
-  if (!ReadDisplayFile(options.InputPath, page, message)) return Fail(1, message);
-  Output output;
-  if (!OpenOutput(output, options.OutputPath, message)) return Fail(1, message);
-  bool utf8 = options.Form != ViewForm::Ansi || LocaleIsUtf8();
-  if (!WritePage(page, options, utf8, output, message) && !message.empty()) {
-    AbandonOutput(output);
-    return Fail(1, message);
+  // Out of memory (a page of millions of rows): a line and exit 1, the
+  // temporary file already removed, never an abort.
+  try {
+    return View(options);
+  } catch (const std::bad_alloc&) {
+    return Fail(1, "out of memory");
   }
-  if (!FinishOutput(output, message)) return Fail(1, message);
-  return 0;
 }

@@ -36,6 +36,7 @@ void ReadColours() {
   // this line stands half a column left of the others, as it always has.
   ShowProgress(4, "Reading Colors", 53);
   if (int refused = OpenSettingsFile(ColourText, ColourFileName)) ReportMissingColours(refused);
+  Report.ColourFile = ColourText.Identity;
 
   // Each line as it stands: no trimming, no case change.
   ReadSettingsLine(ColourText, Report.Colours.CallerColour);

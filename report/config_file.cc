@@ -43,6 +43,7 @@ void ReadConfiguration() {
   ShowProgress(3, "Reading Configuration", 54);
   if (int refused = OpenSettingsFile(ConfigText, ConfigFileName))
     ReportMissingConfiguration(refused);
+  Report.ConfigFile = ConfigText.Identity;
 
   ReadConfigLine();  // line 1: not used
   Report.Config.HeaderTitle1 = TrimRight(ReadConfigLine());

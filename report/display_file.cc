@@ -38,16 +38,25 @@ static void WriteTitleLine(std::string_view colour, const ShortString<255>& titl
 
 // Creating the display file over QMDATA.DAT, the user database, GREET.CFG
 // or COLORS.CFG would destroy what the run is made from, whatever spelling,
-// case or link names them: such a name is refused as the operating system
+// case or link names them: such a file is refused as the operating system
 // refuses a file it may not write (access denied), before anything is
-// truncated. Standard output redirected onto QMDATA.DAT is refused too: the
-// copy would read back what it appends and never end.
-static bool NamesAnInput(std::string_view name) {
-  FileIdentity target = name.empty() ? IdentifyHandle(STDOUT_FILENO) : IdentifyFile(name);
-  if (!target.Exists) return false;
-  for (std::string_view input : {std::string_view(NewCallerListName), Report.UserFilePath.View(),
-                                 std::string_view(ConfigFileName), std::string_view(ColourFileName)})
-    if (SameFile(target, IdentifyFile(input))) return true;
+// truncated. The files are the ones the run opened, as their handles
+// identified them, and the display file is compared on its own descriptor,
+// at its create and again just before the rename that puts it in place.
+// Standard output redirected onto QMDATA.DAT is refused too: the copy would
+// read back what it appends and never end.
+static int InputsOfTheRun(FileIdentity (&inputs)[4]) {
+  inputs[0] = Report.NewCallerList.Identity;
+  inputs[1] = Report.UserFile.Identity;
+  inputs[2] = Report.ConfigFile;
+  inputs[3] = Report.ColourFile;
+  return 4;
+}
+
+static bool StandardOutputIsAnInput(const FileIdentity (&inputs)[4]) {
+  FileIdentity target = IdentifyHandle(STDOUT_FILENO);
+  for (const FileIdentity& input : inputs)
+    if (SameFile(target, input)) return true;
   return false;
 }
 
@@ -57,10 +66,12 @@ void WriteDisplayFile() {
   Report.Config.HeaderTitle1 = CenterText(Report.Config.HeaderTitle1, 73);
 
   // Written whole: callers never see half a bulletin, whatever ends the run.
-  if (NamesAnInput(Report.Config.DisplayFileName.View()))
+  FileIdentity inputs[4];
+  int inputCount = InputsOfTheRun(inputs);
+  if (Report.Config.DisplayFileName.Empty() && StandardOutputIsAnInput(inputs))
     SetFileResult(DosAccessDenied);
   else
-    RewriteTextWhole(DisplayFile);
+    RewriteTextWhole(DisplayFile, inputs, inputCount);
   CheckFileResult();
 
   WriteWholeLine("@07@@CLS@@0F@");

@@ -42,6 +42,10 @@ struct ReportState {
   ShortString<255> ProgressText;
   // QMDATA.DAT: the scan binds, writes and closes it; the display file writer reads it back.
   TextFile NewCallerList;
+  // GREET.CFG and COLORS.CFG as their stages opened them: the display file
+  // writer keeps off the files they were.
+  FileIdentity ConfigFile;
+  FileIdentity ColourFile;
   WindowDef StatusWindow;
 };
 

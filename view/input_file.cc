@@ -9,6 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/path_walk.h"
+#include "view/options.h"
+
 namespace {
 
 constexpr std::size_t BlockSize = 64 * 1024;
@@ -18,18 +21,48 @@ std::string Failure(const std::string& path, int error) {
   return "cannot read " + name + ": " + std::strerror(error);
 }
 
+// The file at path, opened where the walk found it: never through a
+// symbolic link of another account's, which could show a file that only
+// root may read. -1 with the message.
+int OpenInput(const std::string& path, std::string& message) {
+  if (path.empty()) {
+    message = Failure(path, ENOENT);
+    return -1;
+  }
+  WalkedPath walked;
+  WalkResult result = WalkHostPath(path, walked);
+  int fd = -1;
+  int error = walked.Error;
+  if (result == WalkResult::Found) {
+    do {
+      fd = openat(walked.Directory, walked.Name.c_str(),
+                  O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    error = errno;
+  } else if (result == WalkResult::Missing) {
+    error = ENOENT;
+  }
+  if (fd < 0) {
+    if (result == WalkResult::LinkRefused || (result == WalkResult::Found && error == ELOOP))
+      message = "cannot read " + path + ": symbolic link " +
+                (result == WalkResult::LinkRefused ? walked.Shown : ShownPath(walked)) +
+                " belongs to another account, not followed";
+    else
+      message = Failure(path, error);
+  }
+  CloseWalk(walked);
+  return fd;
+}
+
 }  // namespace
 
-bool ReadDisplayFile(const std::string& path, Page& page, std::string& message) {
-  int fd = 0;
-  if (path != "-") {
-    do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-      message = Failure(path, errno);
-      return false;
-    }
-  }
+bool ReadDisplayFile(const std::string& path, Page& page, FileIdentity& identity,
+                     std::string& message) {
+  int given = path == "-" ? 0 : DescriptorOfPath(path);
+  int fd = given >= 0 ? given : OpenInput(path, message);
+  if (fd < 0) return false;
+  struct stat st;
+  identity = fstat(fd, &st) == 0 ? IdentifyStatus(st) : FileIdentity{};
   StartPage(page);
   std::vector<std::uint8_t> block(BlockSize);
   bool ok = true;
@@ -45,7 +78,7 @@ bool ReadDisplayFile(const std::string& path, Page& page, std::string& message) 
     if (got == 0) break;
     AddPageBytes(page, block.data(), std::size_t(got));
   }
-  if (fd != 0) close(fd);
+  if (given < 0) close(fd);
   EndPageInput(page);
   return ok;
 }

@@ -72,6 +72,24 @@ bool ParseViewOptions(const std::vector<std::string>& args, const char* term, Vi
   return true;
 }
 
+int DescriptorOfPath(const std::string& path) {
+  if (path == "/dev/stdin") return 0;
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    std::size_t length = std::strlen(prefix);
+    if (path.compare(0, length, prefix) != 0 || path.size() == length || path.size() > length + 9)
+      continue;
+    int n = 0;
+    for (std::size_t i = length; i < path.size(); ++i) {
+      if (path[i] < '0' || path[i] > '9') return -1;
+      n = n * 10 + (path[i] - '0');
+    }
+    return n;
+  }
+  return -1;
+}
+
 const char* ViewUsage() { return "usage: greet-view [--text | --html | --png] [--ice] [-o FILE] FILE\n"; }
 
 const char* ViewHelp() {

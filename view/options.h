@@ -21,6 +21,12 @@ struct ViewOptions {
 bool ParseViewOptions(const std::vector<std::string>& args, const char* term, ViewOptions& options,
                       std::string& message);
 
+// The descriptor that a name of the program's own open files stands for:
+// /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N give
+// 0, 1, 2 and N, read or written as they are (a pipe has no other name);
+// -1 for any other path.
+int DescriptorOfPath(const std::string& path);
+
 // The one-line usage for a wrong command line.
 const char* ViewUsage();
 // The text of --help.

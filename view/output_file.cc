@@ -1,9 +1,7 @@
-// The output: buffered writes to standard output, or to a temporary file
-// that a rename puts in place of the old one.
+// The output: buffered writes to a descriptor of the program's own, or to a
+// file that the whole-file replacement puts in place of the old one.
 #include "view/output_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,38 +9,30 @@
 #include <cstring>
 
 #include "platform/base/full_write.h"
+#include "platform/base/path_walk.h"
 #include "platform/base/signal_ends.h"
-#include "platform/base/temporary_file.h"
+#include "view/options.h"
 
 namespace {
 
 constexpr std::size_t FlushSize = 64 * 1024;
 
-// An interrupt, a termination or a hang-up removes the temporary file before
-// it ends the program, through the fatal signals' handler.
-void WatchTemp(const std::string& path) {
-  ArmFileRemoval(path);
-  if (!Ends.FileArmed) return;  // a path too long to keep
+// Every signal that ends the process removes the temporary file first,
+// through the fatal signals' handler: the terminations and the faults.
+void WatchSignals() {
   struct sigaction end {};
   end.sa_handler = FatalSignal;
   sigemptyset(&end.sa_mask);
   end.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &end, nullptr);
-}
-
-void ForgetTemp() {
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
-  DisarmFileRemoval();
+  for (int s : TerminationSignals) {
+    struct sigaction found {};
+    // One ignored at start (nohup) stays ignored.
+    if (sigaction(s, nullptr, &found) == 0 && found.sa_handler != SIG_IGN) sigaction(s, &end, nullptr);
+  }
+  for (int s : FaultSignals) sigaction(s, &end, nullptr);
 }
 
 std::string Name(const Output& output) { return output.Path.empty() ? "standard output" : output.Path; }
-
-// The mode of the file it replaces, or what a new file would get.
-mode_t ReplacementMode(const std::string& path) {
-  struct stat old {};
-  if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) return old.st_mode & 07777;
-  return NewFileMode();
-}
 
 bool Flush(Output& output) {
   if (output.Error == 0) output.Error = WriteFully(output.Fd, output.Buffer.data(), output.Buffer.size());
@@ -54,42 +44,53 @@ std::string Failure(const Output& output, int error) {
   return "cannot write " + Name(output) + ": " + std::strerror(error);
 }
 
+std::string Refusal(const Output& output, const WholeFileOutcome& outcome) {
+  switch (outcome.Why) {
+    case WholeFileRefusal::Input: return "cannot write " + Name(output) + ": it is the file being read";
+    case WholeFileRefusal::Link:
+      return "cannot write " + Name(output) + ": a symbolic link took its place while it was opened";
+    default: return "cannot write " + Name(output) + ": " + outcome.Reason;
+  }
+}
+
 }  // namespace
 
-bool OpenOutput(Output& output, const std::string& path, std::string& message) {
+bool OpenOutput(Output& output, const std::string& path, const FileIdentity& input,
+                std::string& message) {
   output = Output{};
   if (path.empty()) return true;
   output.Path = path;
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    // A device or a pipe is written as it is: renaming a file over it would
-    // put a file in its place (/dev/null, when run as root).
-    output.Fd = S_ISDIR(st.st_mode) ? -1 : open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (output.Fd < 0) {
-      message = Failure(output, S_ISDIR(st.st_mode) ? EISDIR : errno);
-      return false;
-    }
-    output.Direct = true;
+  if (int fd = DescriptorOfPath(path); fd >= 0) {
+    output.Fd = fd;
     return true;
   }
-  // A symbolic link keeps pointing where it did: its target is replaced.
-  char resolved[4096];
-  std::string target = realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-  output.TargetPath = target;
-  std::string temp;
-  int fd = MakeTemporaryBeside(target, temp);
-  if (fd < 0) {
-    message = Failure(output, errno);
+  WalkedPath walked;
+  switch (WalkHostPath(path, walked)) {
+    case WalkResult::Found:
+    case WalkResult::Missing: break;
+    case WalkResult::LinkRefused:
+      message = "cannot write " + path + ": symbolic link " + walked.Shown +
+                " belongs to another account, not followed";
+      return false;
+    case WalkResult::DirectoryMissing:
+    case WalkResult::Failed:
+      message = Failure(output, walked.Error);
+      return false;
+  }
+  WholeFileRules rules;
+  rules.Inputs = &input;
+  rules.InputCount = 1;
+  // Armed before the file exists: a signal in between finds nothing to remove.
+  WatchSignals();
+  WholeFileOutcome outcome = StartWholeFile(walked, rules, output.File);
+  CloseWalk(walked);
+  if (outcome.Result != WholeFileResult::Done) {
+    message = outcome.Result == WholeFileResult::Refused ? Refusal(output, outcome)
+                                                         : Failure(output, outcome.Error);
     return false;
   }
-  output.Fd = fd;
-  output.TempPath = temp;
-  WatchTemp(temp);
-  if (fchmod(fd, ReplacementMode(target)) != 0) {
-    message = Failure(output, errno);
-    AbandonOutput(output);
-    return false;
-  }
+  output.Descriptor = false;
+  output.Fd = output.File.Fd;
   return true;
 }
 
@@ -101,34 +102,29 @@ bool WriteOutput(Output& output, std::string_view bytes) {
 
 bool FinishOutput(Output& output, std::string& message) {
   Flush(output);
-  if (output.Direct) {
-    if (close(output.Fd) != 0 && output.Error == 0) output.Error = errno;
-    output.Fd = -1;
-  } else if (output.Error == 0 && !output.Path.empty()) {
-    // On the disk before the rename, so that a crash leaves the old file or
-    // the whole new one.
-    if (fsync(output.Fd) != 0 && errno != EINVAL) output.Error = errno;
-    if (close(output.Fd) != 0 && output.Error == 0) output.Error = errno;
-    output.Fd = -1;
-    if (output.Error == 0 && rename(output.TempPath.c_str(), output.TargetPath.c_str()) != 0)
-      output.Error = errno;
-    if (output.Error == 0) {
-      ForgetTemp();
-      output.TempPath.clear();
+  if (!output.Descriptor) {
+    if (output.Error != 0) {
+      AbandonWholeFile(output.File);
+    } else {
+      WholeFileOutcome outcome = FinishWholeFile(output.File);
+      if (outcome.Result == WholeFileResult::Refused) {
+        message = Refusal(output, outcome);
+        return false;
+      }
+      output.Error = outcome.Error;
     }
+    output.Fd = -1;
+    output.Descriptor = true;
   }
   if (output.Error == 0) return true;
   // A reader that went away (| head) needs no message.
   message = output.Error == EPIPE ? "" : Failure(output, output.Error);
-  AbandonOutput(output);
   return false;
 }
 
 void AbandonOutput(Output& output) {
-  if (output.TempPath.empty()) return;
-  if (output.Fd >= 0) close(output.Fd);
+  if (output.Descriptor) return;
+  AbandonWholeFile(output.File);
   output.Fd = -1;
-  unlink(output.TempPath.c_str());
-  output.TempPath.clear();
-  ForgetTemp();
+  output.Descriptor = true;
 }

@@ -1,25 +1,32 @@
-// Where greet-view's output goes: standard output, or a file that is
-// replaced whole and only on success (written to a temporary file in its
-// directory, then renamed over it), so that a reader never finds it cut.
+// Where greet-view's output goes: standard output (or another descriptor
+// of its own, /dev/fd/N), or a file that is replaced whole and only on
+// success (platform/base/whole_file.h), so that a reader never finds it cut
+// and a power loss leaves the old page or the whole new one.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/base/file_identity.h"
+#include "platform/base/whole_file.h"
+
 struct Output {
   int Fd = 1;
   std::string Path;      // the file of -o; empty for standard output
-  std::string TargetPath;  // the file replaced: Path, or a link's target
-  std::string TempPath;  // the temporary file beside it while it is written
-  bool Direct = false;   // Path is a device or a pipe, written as it is
+  bool Descriptor = true;  // Fd is a descriptor of the program's own, written as it is
+  WholeFile File;        // the file of -o while it is written
   std::string Buffer;    // bytes not yet written
   int Error = 0;         // errno of the first failure; nothing is written after it
 };
 
-// Standard output, or a temporary file beside path (beside a link's
-// target); a device or a pipe is written directly. False with one line when
-// the file cannot be opened or the temporary file made.
-bool OpenOutput(Output& output, const std::string& path, std::string& message);
+// Standard output, a descriptor that path names (/dev/stdout), or the file
+// at path, walked through trusted symbolic links only and replaced whole;
+// a device, a FIFO, a second hard link or an owner that cannot be kept is
+// written in place. Never the input (by device and inode): refused. False
+// with one line when the file cannot be opened, its temporary file made, or
+// it is refused. While a temporary file exists, an ending signal removes it.
+bool OpenOutput(Output& output, const std::string& path, const FileIdentity& input,
+                std::string& message);
 // Buffers the bytes and writes them out in large blocks. False once writing
 // has failed: the caller stops.
 bool WriteOutput(Output& output, std::string_view bytes);

@@ -1,6 +1,6 @@
 // The ends of stop and fatal signals. Everything the handlers touch is
 // prepared beforehand in Ends; they call only write, lseek, ftruncate,
-// tcgetpgrp, getpgrp, tcsetattr, unlink, sigaction, sigprocmask and raise.
+// tcgetpgrp, getpgrp, tcsetattr, unlinkat, sigaction, sigprocmask and raise.
 #include "platform/base/signal_ends.h"
 
 #include <unistd.h>
@@ -24,11 +24,12 @@ void ArmTerminalRestore(int fd, std::string_view sequence, const termios* modes)
 
 void DisarmTerminalRestore() { Ends.TerminalArmed = 0; }
 
-void ArmFileRemoval(std::string_view path) {
+void ArmFileRemoval(int directory, std::string_view name) {
   Ends.FileArmed = 0;
-  if (path.size() >= sizeof Ends.FilePath) return;
-  std::memcpy(Ends.FilePath, path.data(), path.size());
-  Ends.FilePath[path.size()] = '\0';
+  if (name.size() >= sizeof Ends.FileName) return;
+  Ends.FileDirectory = directory;
+  std::memcpy(Ends.FileName, name.data(), name.size());
+  Ends.FileName[name.size()] = '\0';
   Ends.FileArmed = 1;
 }
 
@@ -85,7 +86,7 @@ void FatalSignal(int signal) {
     WriteFully(p.Fd, p.Bytes, std::size_t(p.Length));
     if (p.CutAfter) CutHere(p.Fd);
   }
-  if (Ends.FileArmed) unlink(Ends.FilePath);
+  if (Ends.FileArmed) unlinkat(Ends.FileDirectory, Ends.FileName, 0);
   // Installed with SA_RESETHAND and SA_NODEFER: the default action is back
   // and the signal is not blocked, so this ends the process as it would have.
   raise(signal);

@@ -3,7 +3,8 @@
 // back (with what the terminal view handed down at its start), the bytes
 // that a file written in place owes the disk are written (with the buffer
 // that the text files handed down), and an unfinished replacement of a file
-// is removed (with the path that the file services handed down). Higher
+// is removed (by its directory's descriptor and its name, handed down by
+// the replacement). Higher
 // layers arm and disarm; nothing here calls up.
 #pragma once
 
@@ -39,9 +40,11 @@ struct SignalEnds {
   bool HasModes = false;
   termios Modes{};
   PendingWrite Pending[PendingWriteSlots];
-  // The temporary file of a replacement under way.
+  // The temporary file of a replacement under way: its name in the
+  // directory's descriptor, never a path that the handler would resolve.
   volatile std::sig_atomic_t FileArmed = 0;
-  char FilePath[4096] = {};
+  int FileDirectory = -1;
+  char FileName[64] = {};
 };
 
 extern SignalEnds Ends;
@@ -54,8 +57,9 @@ void ResetSignalEnds();
 void ArmTerminalRestore(int fd, std::string_view sequence, const termios* modes);
 void DisarmTerminalRestore();
 // Hands down a temporary file to remove if the program dies before it is
-// renamed; a path too long to keep is not armed.
-void ArmFileRemoval(std::string_view path);
+// renamed: a name in the directory's descriptor (kept open by the caller
+// while armed); a name too long to keep is not armed.
+void ArmFileRemoval(int directory, std::string_view name);
 void DisarmFileRemoval();
 
 // Hands down the buffer of a file written in place (slot 0 to 3), owing nothing yet.
@@ -74,3 +78,12 @@ void StopSignal(int signal);
 // The handler for the fatal signals: the terminal put back, the bytes owed
 // written, the temporary file removed, then the signal's default action.
 void FatalSignal(int signal);
+
+// The signals whose default action ends the process and that a program
+// may catch: the terminations a person or a service manager sends, then
+// the faults, limits and alarms. A program that has no end of its own to
+// run hands them all to FatalSignal.
+inline constexpr int TerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+inline constexpr int FaultSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT,
+                                       SIGTRAP, SIGSYS,  SIGXCPU, SIGUSR1,   SIGUSR2,
+                                       SIGALRM, SIGVTALRM, SIGPROF};

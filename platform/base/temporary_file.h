@@ -6,10 +6,11 @@
 
 #include <string>
 
-// A new, empty file ".NAME.XXXXXX" in target's directory, made exclusively
-// (never through a link) and close-on-exec, with mode 0600; its descriptor,
-// or -1 with errno set when the directory takes no new file.
-int MakeTemporaryBeside(const std::string& target, std::string& path);
+// A new, empty file ".greet-XXXXXX" in the directory's descriptor, made
+// exclusively (never through a link) and close-on-exec, readable and
+// writable, with mode 0600; its descriptor and name, or -1 with errno set
+// when the directory takes no new file.
+int MakeTemporaryIn(int directory, std::string& name);
 
 // The permission bits that a file created now gets: 0666 less the umask.
 mode_t NewFileMode();

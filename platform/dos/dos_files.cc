@@ -14,10 +14,6 @@
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_path.h"
 
-int OpenHostNoWait(const std::string& hostPath, int flags) {
-  return OpenAtNoWait(AT_FDCWD, hostPath, flags);
-}
-
 int OpenAtNoWait(int directory, const std::string& name, int flags) {
   int fd;
   do {
@@ -42,20 +38,6 @@ int AdmitOpened(int fd, bool regularOnly, struct stat& st) {
 
 namespace {
 
-// Opens without waiting, then admits what was opened, before a byte is read
-// from it.
-int OpenHost(const std::string& path, int flags, bool regularOnly, int& handle) {
-  int fd = OpenHostNoWait(path, flags);
-  // The path was resolved a moment ago, so its last name exists: a missing
-  // entry now means a symbolic link that leads nowhere (or a directory that
-  // went away under us), a path that is not found.
-  if (fd < 0) return DosErrorFromErrno(errno, true);
-  struct stat st;
-  if (int code = AdmitOpened(fd, regularOnly, st)) return code;
-  handle = fd;
-  return DosOk;
-}
-
 // The final name of a walked path, opened where the walk found it and never
 // through a link: one that took the name's place after the walk is refused
 // as access denied.
@@ -71,10 +53,6 @@ int OpenWalked(WalkedPath& walked, int flags, bool regularOnly, int& handle) {
 }
 
 }  // namespace
-
-int DosCreateHost(const std::string& hostPath, int& handle) {
-  return OpenHost(hostPath, O_RDWR | O_CREAT | O_TRUNC, false, handle);
-}
 
 int DosOpen(std::string_view dosPath, std::uint8_t openMode, int& handle) {
   CheckTermination();
@@ -175,14 +153,6 @@ bool DosIsRegularFile(int handle) {
   return fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-FileIdentity IdentifyStatus(const struct stat& st) {
-  FileIdentity id;
-  id.Exists = true;
-  id.Device = static_cast<std::uint64_t>(st.st_dev);
-  id.Inode = static_cast<std::uint64_t>(st.st_ino);
-  return id;
-}
-
 FileIdentity IdentifyFile(std::string_view dosPath) {
   std::string host;
   struct stat st;
@@ -194,8 +164,4 @@ FileIdentity IdentifyHandle(int handle) {
   struct stat st;
   if (fstat(handle, &st) != 0) return {};
   return IdentifyStatus(st);
-}
-
-bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.Exists && b.Exists && a.Device == b.Device && a.Inode == b.Inode;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/file_identity.h"
+
 // Opens an existing file, through the path walk (no symbolic link of
 // another account's is followed: 5). A directory is refused with 5, and so is anything
 // but a regular file (a FIFO, a device, a socket) that is opened for
@@ -21,15 +23,11 @@
 // Creates a file, or truncates an existing one, for reading and writing; a
 // device is opened as it is, a directory refused with 5.
 [[nodiscard]] int DosCreate(std::string_view dosPath, int& handle);
-// The same on a host path that is already resolved.
-[[nodiscard]] int DosCreateHost(const std::string& hostPath, int& handle);
 
-// The open that every open and create above makes of a host path: without
-// waiting (a FIFO with no writer, a device that blocks), close-on-exec, no
-// controlling terminal, mode 0666 for a new file. The descriptor, or -1
-// with errno set.
-int OpenHostNoWait(const std::string& hostPath, int flags);
-// The same for a name in a directory's descriptor (openat).
+// The open that every open and create above makes of a name in a
+// directory's descriptor (openat): without waiting (a FIFO with no writer, a
+// device that blocks), close-on-exec, no controlling terminal, mode 0666
+// for a new file. The descriptor, or -1 with errno set.
 int OpenAtNoWait(int directory, const std::string& name, int flags);
 // Then what was opened is checked: a directory is refused with 5 (as DOS
 // refuses to open one as a file), and with regularOnly so is anything but a
@@ -56,13 +54,6 @@ int OpenAtNoWait(int directory, const std::string& name, int flags);
 // True when the handle is a regular file (not a device, pipe or terminal).
 bool DosIsRegularFile(int handle);
 
-// Device and inode of a file, to tell whether two names are the same file.
-struct FileIdentity {
-  bool Exists = false;
-  std::uint64_t Device = 0;
-  std::uint64_t Inode = 0;
-};
+// The identity of a file named by a DOS path, and of an open handle.
 FileIdentity IdentifyFile(std::string_view dosPath);
 FileIdentity IdentifyHandle(int handle);
-FileIdentity IdentifyStatus(const struct stat& st);
-bool SameFile(const FileIdentity& a, const FileIdentity& b);

@@ -1,32 +1,36 @@
-// Replacing a file whole: the new contents go to a temporary file beside it,
-// which takes the old file's place only once it is complete, so that a run
-// that fails half way leaves the old file as it was.
+// Replacing a file whole through DOS names and codes: the DOS path walked
+// (platform/dos/dos_path.h), then the whole-file replacement
+// (platform/base/whole_file.h), so that a run that fails half way, or a
+// power loss, leaves the old file as it was.
 #pragma once
 
-#include <string>
 #include <string_view>
 
+#include "platform/base/whole_file.h"
+
 struct Replacement {
-  bool Active = false;       // a temporary file waits to be renamed
-  std::string TemporaryPath;
-  std::string TargetPath;    // the file it replaces (a link's target, not the link)
+  bool Active = false;  // a temporary file waits to be renamed
+  WholeFile File;
 };
 
 extern Replacement PendingReplacement;
 
-// Opens a file to be rewritten whole: an existing one is first opened for
-// writing without truncating (so that a file that may not be written fails
-// as a create would), then the writes go to a temporary file made
-// exclusively in its directory, with its permission bits, owner and group.
-// Where that cannot serve (not a regular file, more than one hard link, an
-// owner or group that cannot be kept, a directory that takes no new file, a
-// dangling link) the file is truncated and written in place, as a create
-// does. Returns a DOS error code.
-[[nodiscard]] int DosCreateReplacing(std::string_view dosPath, int& handle);
+// Opens a file to be rewritten whole, never over one of `inputs` (the run's
+// own files, identified on their open descriptors). Refused with 5: a
+// symbolic link owned by another account on the way or as the name, a FIFO
+// or a socket, one of the inputs, and (run as root) a directory that
+// another account may write, which the diagnostic line then names. Written
+// in place where the whole-file way is impossible by its nature (a device,
+// a second hard link, an owner or group that cannot be kept, a directory
+// that takes no new file). Returns a DOS error code.
+[[nodiscard]] int DosCreateReplacing(std::string_view dosPath, const FileIdentity* inputs,
+                                     int inputCount, int& handle);
 
-// After the handle's close succeeded: the temporary file takes the target's
-// place. Returns a DOS error code; on failure the temporary file is removed.
-[[nodiscard]] int DosFinishReplacing();
+// After the last write of a handle that DosCreateReplacing gave: the
+// temporary file is synced, closed and renamed into the file's place (5
+// when the name now holds one of the inputs). Returns a DOS error code; on
+// failure the temporary file is removed and the old file stays.
+[[nodiscard]] int DosFinishReplacing(int handle);
 
 // Removes the temporary file of a replacement that did not finish.
 void DosAbandonReplacing();

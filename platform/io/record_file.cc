@@ -110,6 +110,7 @@ void ResetRecordFile(RecordFile& f, std::uint32_t recordSize) {
   if (int code = DosOpen(f.Name.View(), RecordOpenMode, handle)) return SetFileResult(code);
   f.Handle = handle;
   f.Open = true;
+  f.Identity = IdentifyHandle(handle);
   // A record has at least one byte.
   f.RecordSize = recordSize ? recordSize : 1;
   f.CountedEnd = -1;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/base/file_identity.h"
 #include "platform/base/runtime.h"
 #include "platform/base/short_string.h"
 #include "platform/base/signal_notes.h"
@@ -42,6 +43,8 @@ struct RecordFile {
   std::int64_t Position = 0;      // where the next record read begins
   bool FromWindow = false;        // the next read is served from the window
   bool HandleMoved = false;       // the handle's own position is not Position
+  // The file as its handle identified it when last opened (kept after the close).
+  FileIdentity Identity;
 };
 
 // The window's bytes: from Start, Filled bytes read of the Span asked for;

@@ -312,11 +312,13 @@ void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
   else if (creation == Creation::Exclusive)
     code = DosCreateExclusive(f.Name.View(), others, otherCount, handle);
   else if (creation == Creation::Whole)
-    code = DosCreateReplacing(f.Name.View(), handle);
+    code = DosCreateReplacing(f.Name.View(), others, otherCount, handle);
   else
     code = DosCreate(f.Name.View(), handle);
   if (code != DosOk) return SetFileResult(code);
   StartMode(f, mode, handle, creation == Creation::Whole && PendingReplacement.Active);
+  // The file as it is open, for the writers that must never write over it.
+  f.Identity = IdentifyHandle(handle);
   if (mode != TextMode::Output || creation != Creation::Exclusive) return;
   f.MadeExclusive = IdentifyHandle(handle);
   // The old bytes are written over. A file whose end a settling write
@@ -350,7 +352,9 @@ void RewriteTextExclusive(TextFile& f, const FileIdentity* others, int otherCoun
 
 void ResetTextExclusive(TextFile& f) { OpenText(f, TextMode::Input, Creation::Exclusive); }
 
-void RewriteTextWhole(TextFile& f) { OpenText(f, TextMode::Output, Creation::Whole); }
+void RewriteTextWhole(TextFile& f, const FileIdentity* inputs, int inputCount) {
+  OpenText(f, TextMode::Output, Creation::Whole, inputs, inputCount);
+}
 
 void FlushText(TextFile& f) {
   if (!ReadyForOutput(f)) return;
@@ -401,12 +405,10 @@ void CloseText(TextFile& f) {
   f.ReplacesWhole = false;
   ReleaseLarge(f);
   if (device != TextDevice::Disk) return;
-  SetFileResult(DosClose(handle));
-  if (!replaces) return;
-  if (Runtime.FileResult == 0)
-    SetFileResult(DosFinishReplacing());
-  else
-    DosAbandonReplacing();
+  if (!replaces) return SetFileResult(DosClose(handle));
+  // The replacement closes its own handle, after putting it on the disk.
+  if (Runtime.FileResult == 0) return SetFileResult(DosFinishReplacing(handle));
+  DosAbandonReplacing();
 }
 
 bool EndOfText(TextFile& f) {

@@ -62,6 +62,10 @@ struct TextFile {
   // A lone LF ends a line as CR and CR LF do (set after AssignText, for
   // files that may have been edited on Linux).
   bool LineFeedEndsLine = false;
+  // The named file as its handle identified it when last opened (kept
+  // after the close): which file the run read or wrote, whatever its name
+  // leads to since.
+  FileIdentity Identity;
 };
 
 // Binds f to a name; an empty name is the standard input or output.
@@ -80,9 +84,10 @@ void RewriteTextExclusive(TextFile& f, const FileIdentity* others, int otherCoun
 // (invalid handle) when f was not made so.
 void ResetTextExclusive(TextFile& f);
 // RewriteText for a file that must never be seen cut: the writes go to a
-// temporary file that a successful close puts in the file's place
-// (platform/dos/replace_file.h). The standard output is written as it is.
-void RewriteTextWhole(TextFile& f);
+// temporary file that a successful close puts in the file's place, never
+// over one of `inputs` (platform/dos/replace_file.h). The standard output is
+// written as it is.
+void RewriteTextWhole(TextFile& f, const FileIdentity* inputs = nullptr, int inputCount = 0);
 // Flushes and closes; the standard descriptors are flushed, never closed. A
 // file rewritten whole takes its place only when the close succeeded.
 void CloseText(TextFile& f);

@@ -1,14 +1,22 @@
 // The display file is replaced whole, through the real binary: a good run
 // puts a complete new file in the old one's place with its permission bits,
-// owner and group; where that cannot serve, the file is written in place.
+// owner and group, synced before the rename; where that cannot serve, the
+// file is written in place. A link swapped in after the open, a temporary
+// file that cannot be made and a run directory beyond PATH_MAX leave every
+// other file, and yesterday's bulletin, as they were.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "greet_run.h"
+#include "tests/support/child_env.h"
+#include "tests/support/shell_quote.h"
 #include "tests/support/unprivileged.h"
 
 namespace {
@@ -77,7 +85,7 @@ TEST(DisplayReplace, ALinksTargetIsReplacedNotTheLink) {
   ASSERT_EQ(RunGreet(dir.Path).ExitCode, 0);
   EXPECT_TRUE(S_ISLNK(Stat(dir / "NEWUSERS.BBS").st_mode));
   EXPECT_EQ(ReadFile(dir / "www/bulletin.bbs"), Expected);
-  EXPECT_EQ(Leftovers(dir / "www", "bulletin.bbs"), "");
+  EXPECT_EQ(Leftovers(dir / "www"), "");
 }
 
 // Where a replacement cannot serve, the file is written in place, as a
@@ -139,6 +147,241 @@ TEST(DisplayReplace, AFileThatMayNotBeWrittenFailsAsBefore) {
   EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
   EXPECT_EQ(dir.Display(), "yesterday's bulletin");
   EXPECT_EQ(Leftovers(dir.Path), "");
+}
+
+// greet with the file_race library preloaded (under faketime, as RunInDir
+// runs it) and its settings ("NAME=value" each), then `rest` of a shell
+// command line after greet (redirections).
+RunResult RunRaced(const RunDir& dir, const std::vector<std::string>& settings,
+                   const std::string& rest = "") {
+  std::string words;
+  for (const std::string& setting : settings) words += ShellQuote(setting) + " ";
+  return RunInDir(dir.Path, {"sh", "-c",
+                             "LD_PRELOAD=\"$LD_PRELOAD:$1\" exec env " + words + "\"$0\"" + rest,
+                             GREET_BINARY, FILE_RACE_LIBRARY});
+}
+
+// A symbolic link swapped into the display file's place right after greet
+// opened it, as an account that may write the directory would: the new
+// bulletin takes the name (the link goes), and the file the link leads to,
+// a root-only file or the user database, keeps its bytes, mode and owner.
+TEST(DisplayReplace, ALinkSwappedInAfterTheOpenIsNeverFollowed) {
+  struct Case {
+    const char* Name;
+    std::string (*Victim)(const RunDir& dir);
+  } cases[] = {
+      {"a root-only file elsewhere", [](const RunDir& d) { return d / "elsewhere/secret"; }},
+      {"the user database", [](const RunDir& d) { return d.UsersPath(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RunDir dir;
+    Prepared(dir);
+    MakeDirs(dir / "elsewhere");
+    WriteFile(dir / "elsewhere/secret", "only root may read this");
+    ASSERT_EQ(chmod((dir / "elsewhere/secret").c_str(), 0600), 0);
+    WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+    std::string victim = c.Victim(dir);
+    std::string before = ReadFile(victim);
+    struct stat was = Stat(victim);
+    ASSERT_EQ(symlink(victim.c_str(), (dir / "planted").c_str()), 0);
+    RunResult r = RunRaced(dir, {"SWAP_AFTER_OPEN=NEWUSERS.BBS", "SWAP_FROM=" + (dir / "planted"),
+                                 "SWAP_TO=" + (dir / "NEWUSERS.BBS")});
+    EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
+    EXPECT_FALSE(FileExists(dir / "planted"));  // the swap happened
+    EXPECT_EQ(ReadFile(victim), before);
+    struct stat is = Stat(victim);
+    EXPECT_EQ(is.st_ino, was.st_ino);
+    EXPECT_EQ(is.st_mode, was.st_mode);
+    EXPECT_EQ(is.st_uid, was.st_uid);
+    EXPECT_TRUE(S_ISREG(Stat(dir / "NEWUSERS.BBS").st_mode));
+    EXPECT_EQ(dir.Display(), Expected);
+    EXPECT_EQ(Leftovers(dir.Path), "");
+  }
+}
+
+// A second name of the user database swapped in after the open: the file
+// that the rename would put out of the way is one of the run's inputs,
+// compared on its own descriptor just before the rename, and refused (5).
+TEST(DisplayReplace, AnInputSwappedInAfterTheOpenIsRefusedAtTheRename) {
+  RunDir dir;
+  Prepared(dir);
+  WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+  std::string users = ReadFile(dir.UsersPath());
+  ASSERT_EQ(link(dir.UsersPath().c_str(), (dir / "planted").c_str()), 0);
+  RunResult r = RunRaced(dir, {"SWAP_AFTER_OPEN=NEWUSERS.BBS", "SWAP_FROM=" + (dir / "planted"),
+                               "SWAP_TO=" + (dir / "NEWUSERS.BBS")});
+  EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
+  EXPECT_NE(r.Stdout.find("Runtime error 005 at "), std::string::npos) << r.Stdout;
+  EXPECT_EQ(ReadFile(dir.UsersPath()), users);
+  EXPECT_EQ(Stat(dir / "NEWUSERS.BBS").st_ino, Stat(dir.UsersPath()).st_ino);
+  EXPECT_EQ(Leftovers(dir.Path), "");
+}
+
+// Where no temporary file can be made for a reason other than the
+// directory's permissions (no inode or no space left, no handle), greet
+// ends with that failure's code and yesterday's bulletin stays whole:
+// writing in place would leave a cut one when the disk is full.
+TEST(DisplayReplace, NoTemporaryFileIsThatFailureAndTheOldFileStays) {
+  struct Case {
+    const char* Name;
+    int Errno;
+    int Code;
+  } cases[] = {{"no space or inode", ENOSPC, 101}, {"over quota", EDQUOT, 101},
+               {"no handle", EMFILE, 4}, {"no handle in the system", ENFILE, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RunDir dir;
+    Prepared(dir);
+    WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+    ino_t before = Stat(dir / "NEWUSERS.BBS").st_ino;
+    RunResult r = RunRaced(dir, {"TEMPORARY_CREATE_ERRNO=" + std::to_string(c.Errno)});
+    EXPECT_EQ(r.ExitCode, c.Code) << r.Stdout;
+    EXPECT_NE(r.Stdout.find("Runtime error "), std::string::npos) << r.Stdout;
+    EXPECT_EQ(dir.Display(), "yesterday's bulletin");
+    EXPECT_EQ(Stat(dir / "NEWUSERS.BBS").st_ino, before);
+    EXPECT_EQ(Leftovers(dir.Path), "");
+  }
+}
+
+// A chain of directories whose path is longer than PATH_MAX, made and
+// removed through descriptors (no name of it can be given whole).
+struct DeepDir {
+  TempDir Base;
+  static constexpr int Levels = 24;
+  const std::string Segment = std::string(200, 'd');
+  int Deepest = -1;
+  DeepDir() {
+    int fd = open(Base.Path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < Levels && fd >= 0; ++i) {
+      mkdirat(fd, Segment.c_str(), 0700);
+      int next = openat(fd, Segment.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      close(fd);
+      fd = next;
+    }
+    Deepest = fd;
+  }
+  ~DeepDir() {
+    // Everything at the bottom goes back up to Base, where TempDir removes it.
+    if (Deepest >= 0) renameat(Deepest, "run", AT_FDCWD, (Base / "run").c_str());
+    if (Deepest >= 0) close(Deepest);
+    for (int i = Levels; i > 0; --i) {
+      int fd = open(Base.Path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      for (int j = 0; j < i - 1 && fd >= 0; ++j) {
+        int next = openat(fd, Segment.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = next;
+      }
+      if (fd >= 0) unlinkat(fd, Segment.c_str(), AT_REMOVEDIR);
+      if (fd >= 0) close(fd);
+    }
+  }
+  // "cd SEGMENT && ..." down to the bottom, for bash in Base (dash's cd
+  // gives up on a path this long).
+  std::string Descend() const {
+    std::string cd;
+    for (int i = 0; i < Levels; ++i) cd += "cd " + Segment + " && ";
+    return cd;
+  }
+};
+
+// A run directory beyond PATH_MAX: the display file is still replaced whole,
+// so that a disk that fills during the write (a file-size limit here) ends
+// with 101 and leaves yesterday's bulletin as it was, not a cut one.
+TEST(DisplayReplace, ARunDirectoryBeyondPathMaxIsStillReplacedWhole) {
+  DeepDir deep;
+  ASSERT_GE(deep.Deepest, 0);
+  RunDir dir;
+  dir.WriteConfig();
+  dir.WriteColours();
+  // A list that fits under the limit (2 KiB, in bash's blocks) and a
+  // display file that does not.
+  std::vector<std::string> users = {"-"};
+  for (int i = 0; i < 20; ++i) users.push_back("Caller " + std::to_string(i) + "|Town|ST|||1");
+  dir.WriteUsers(users);
+  WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+  ASSERT_EQ(renameat(AT_FDCWD, dir.Path.c_str(), deep.Deepest, "run"), 0);
+  MakeDirs(dir.Path);  // for RunDir to remove
+  // The limit binds greet alone; its exit code comes back through rc.
+  RunResult r = RunInDir(deep.Base.Path,
+                         {"bash", "-c",
+                          deep.Descend() + "cd run && (ulimit -f 2 && \"$0\"; echo $? >&3) 3>\"$1\" | cat",
+                          GREET_BINARY, deep.Base / "rc"});
+  EXPECT_EQ(ReadFile(deep.Base / "rc"), "101\n") << r.Stdout << r.Stderr;
+  int run = openat(deep.Deepest, "run", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(run, 0);
+  int display = openat(run, "NEWUSERS.BBS", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(display, 0);
+  char bytes[64] = {};
+  ssize_t got = read(display, bytes, sizeof bytes);
+  close(display);
+  EXPECT_EQ(std::string(bytes, got > 0 ? std::size_t(got) : 0), "yesterday's bulletin");
+  int listing = openat(run, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  close(run);
+  ASSERT_GE(listing, 0);
+  char path[64];
+  snprintf(path, sizeof path, "/proc/self/fd/%d", listing);
+  for (const std::string& name : DirectoryNames(path)) EXPECT_NE(name.rfind(".greet-", 0), 0u) << name;
+  close(listing);
+}
+
+// A display file that is a mount point (a file bind-mounted there) cannot
+// be renamed over (EBUSY): the new bulletin is copied into it instead, once
+// complete. In a mount namespace of its own, where the system allows one.
+TEST(DisplayReplace, AMountPointGetsTheNewContentsCopiedIn) {
+  if (geteuid() != 0 || ProgramPath("unshare").empty()) GTEST_SKIP() << "needs root and unshare";
+  RunDir dir;
+  Prepared(dir);
+  WriteFile(dir / "NEWUSERS.BBS", "the file under the mount");
+  WriteFile(dir / "mounted.bbs", "yesterday's bulletin, mounted");
+  RunResult r = RunInDir(dir.Path, {"unshare", "-m", "sh", "-c",
+                                    "mount --bind \"$1\" NEWUSERS.BBS || exit 99; exec \"$0\"",
+                                    GREET_BINARY, dir / "mounted.bbs"});
+  if (r.ExitCode == 99 || r.Stderr.find("unshare: ") != std::string::npos)
+    GTEST_SKIP() << "no mount namespace here: " << r.Stderr;
+  EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
+  EXPECT_EQ(ReadFile(dir / "mounted.bbs"), Expected);
+  EXPECT_EQ(dir.Display(), "the file under the mount");
+  EXPECT_EQ(Leftovers(dir.Path), "");
+}
+
+// The sanitizer's leak check cannot run under ptrace: off for the traced run.
+std::string NoLeakCheck() { return "ASAN_OPTIONS=" + ChildAsanOptions() + ":detect_leaks=0"; }
+
+// The new file is on the disk before the rename puts it in place, so that
+// a power loss leaves the old bulletin or the whole new one: strace shows
+// the temporary file's fsync before the renameat onto the display file.
+TEST(DisplayReplace, TheNewFileIsSyncedBeforeItsRename) {
+  if (ProgramPath("strace").empty()) GTEST_SKIP() << "strace is not installed";
+  RunDir dir;
+  Prepared(dir);
+  WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+  std::string trace = dir / "trace";
+  RunResult r = RunInDir(dir.Path, {"strace", "-f", "-qq", "-o", trace, "-E", NoLeakCheck(), "-e",
+                                    "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
+                                    GREET_BINARY});
+  if (r.ExitCode != 0 && r.Stderr.find("ptrace") != std::string::npos)
+    GTEST_SKIP() << "strace cannot trace here: " << r.Stderr;
+  ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_EQ(dir.Display(), Expected);
+  // The temporary file's descriptor, its fsync, then the rename.
+  std::ifstream lines(trace);
+  std::string line, fd;
+  bool synced = false, renamed = false;
+  while (std::getline(lines, line)) {
+    std::size_t at = line.find("\".greet-");
+    if (fd.empty() && at != std::string::npos && line.find("O_CREAT") != std::string::npos)
+      fd = line.substr(line.rfind("= ") + 2);
+    if (!fd.empty() && line.find("fsync(" + fd + ")") != std::string::npos &&
+        line.find("= 0") != std::string::npos)
+      synced = true;
+    if (line.find("rename") != std::string::npos && line.find("\"NEWUSERS.BBS\"") != std::string::npos) {
+      EXPECT_TRUE(synced) << line;
+      renamed = line.find("= 0") != std::string::npos;
+    }
+  }
+  EXPECT_FALSE(fd.empty()) << ReadFile(trace);
+  EXPECT_TRUE(synced && renamed) << ReadFile(trace);
 }
 
 }  // namespace

@@ -81,10 +81,10 @@ const std::string PatList =
     "\r\n"
     "               There Have Been 1 New Callers In The Last 7 Days\r\n";
 
-std::string Leftovers(const std::string& dir, const std::string& name) {
+std::string Leftovers(const std::string& dir) {
   std::string found;
   for (const std::string& entry : DirectoryNames(dir))
-    if (entry.find("." + name + ".") != std::string::npos) found += entry + " ";
+    if (entry.rfind(".greet-", 0) == 0) found += entry + " ";
   return found;
 }
 

@@ -71,10 +71,9 @@ struct RunDir : TempDir {
 RunDir& PreparedWithPat(RunDir& dir);
 // The list that such a run directory gives: Pat alone.
 extern const std::string PatList;
-// The names of the temporary files that a replacement of the display file
-// `name` (its target, when it is a link's) left in dir, each followed by a
-// blank; "" when there are none.
-std::string Leftovers(const std::string& dir, const std::string& name = "NEWUSERS.BBS");
+// The names of the temporary files (".greet-XXXXXX") that a replacement
+// left in dir, each followed by a blank; "" when there are none.
+std::string Leftovers(const std::string& dir);
 
 // Pieces of the expected output.
 std::string Pad(const std::string& s, std::size_t width);

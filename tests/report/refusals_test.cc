@@ -2,16 +2,21 @@
 // link, with a second name or over another file, display names of its own
 // settings, inputs that are not files, a run directory another run holds
 // or (run as root) another account can write, a display file sent to a
-// standard output it was started without, and writes beyond a file-size
-// limit; and what it does instead of refusing a QMDATA.DAT that another
-// account could hold. The user database is never written.
+// standard output it was started without, writes beyond a file-size
+// limit, a display file that is no file or is reached through another
+// account's link, and (run as root) a display directory that another
+// account may write; and what it does instead of refusing a QMDATA.DAT
+// that another account could hold. The user database is never written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -500,6 +505,140 @@ TEST(Refusals, FileSizeLimitIsADiskFull) {
     EXPECT_EQ(ReadFile(dir.UsersPath()), before);
     EXPECT_EQ(Leftovers(dir.Path), "");
   }
+}
+
+// A display file that is a FIFO or a socket is no file for the BBS to show:
+// refused with 5 at its create, before a byte is written, instead of
+// hanging on a full pipe or losing the bulletin in it.
+TEST(Refusals, DisplayFileThatIsNoFileIsRefusedBeforeAnyByte) {
+  struct Case {
+    const char* Name;
+    void (*Make)(const std::string& path);
+  } cases[] = {
+      {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+      {"socket",
+       [](const std::string& p) {
+         int s = socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_GE(s, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(p.size(), sizeof address.sun_path);
+         p.copy(address.sun_path, p.size());
+         ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         close(s);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RunDir dir;
+    PreparedWithPat(dir);
+    c.Make(dir / "NEWUSERS.BBS");
+    // A reader on the FIFO, so that what reaches it can be seen.
+    int reader = open((dir / "NEWUSERS.BBS").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    RunResult r = RunInDir(dir.Path, {"timeout", "-s", "KILL", "20", GREET_BINARY});
+    EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
+    EXPECT_NE(r.Stdout.find("Runtime error 005 at "), std::string::npos) << r.Stdout;
+    if (reader >= 0) {
+      char byte;
+      EXPECT_LE(read(reader, &byte, 1), 0);
+      close(reader);
+    }
+    EXPECT_EQ(Leftovers(dir.Path), "");
+  }
+}
+
+// Another account's symbolic link at the display path, or at a directory on
+// the way to it, is never followed (5): it could lead to any file root may
+// write. A dangling one creates nothing. Only root can give a link away.
+TEST(Refusals, AnotherAccountsLinkOnTheDisplayPathIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make a link another account's";
+  struct Case {
+    const char* Name;
+    const char* DisplayName;
+    const char* Link;    // made in the run directory, owned by nobody
+    const char* Target;  // what it names
+  } cases[] = {
+      {"the display file", "NEWUSERS.BBS", "NEWUSERS.BBS", "elsewhere/secret"},
+      {"a dangling display file", "NEWUSERS.BBS", "NEWUSERS.BBS", "elsewhere/new.bbs"},
+      {"a directory on the way", "OUT\\NEWUSERS.BBS", "OUT", "elsewhere"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RunDir dir;
+    dir.DisplayName = c.DisplayName;
+    PreparedWithPat(dir);
+    MakeDirs(dir / "elsewhere");
+    WriteFile(dir / "elsewhere/secret", "only root may read this");
+    ASSERT_EQ(chmod((dir / "elsewhere/secret").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(c.Target, (dir / c.Link).c_str()), 0);
+    ASSERT_EQ(lchown((dir / c.Link).c_str(), NobodyId, NobodyId), 0);
+    RunResult r = RunGreet(dir.Path);
+    EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
+    EXPECT_EQ(dir.List(), PatList);  // the scan ran; the display step refused
+    EXPECT_EQ(ReadFile(dir / "elsewhere/secret"), "only root may read this");
+    EXPECT_EQ(DirectoryNames(dir / "elsewhere"), std::vector<std::string>{"secret"});
+    EXPECT_TRUE(IsLink(dir / c.Link));
+    EXPECT_EQ(Leftovers(dir.Path), "");
+  }
+}
+
+// Run as root, greet writes the display file only into a directory that no
+// other account can write: root's, without write bits for group or others.
+// Any other is refused (5) before anything is written there, with a line on
+// standard error that names the directory, its owner and mode and the way
+// out. Run as the directory's own account, greet writes there as before.
+TEST(Refusals, RunAsRootTheDisplayDirectoryMustBeRootsAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "the rule binds root only";
+  struct Case {
+    const char* Name;
+    uid_t Owner;
+    mode_t Mode;
+    bool Refused;
+    const char* Owned;  // in the line
+  } cases[] = {
+      {"owned by nobody", NobodyId, 0755, true, "owner nobody, mode 0755"},
+      {"writable by its group", 0, 0775, true, "owner root, mode 0775"},
+      {"writable by all, sticky", 0, 01777, true, "owner root, mode 1777"},
+      {"root's alone", 0, 0755, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RunDir dir;
+    dir.DisplayName = "OUT\\NEWUSERS.BBS";
+    PreparedWithPat(dir);
+    MakeDirs(dir / "OUT");
+    WriteFile(dir / "OUT/NEWUSERS.BBS", "yesterday's bulletin");
+    ASSERT_EQ(chown((dir / "OUT").c_str(), c.Owner, c.Owner), 0);
+    ASSERT_EQ(chmod((dir / "OUT").c_str(), c.Mode), 0);
+    RunResult r = RunGreet(dir.Path);
+    if (c.Refused) {
+      EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
+      EXPECT_NE(r.Stdout.find("Runtime error 005 at "), std::string::npos) << r.Stdout;
+      EXPECT_EQ(ReadFile(dir / "OUT/NEWUSERS.BBS"), "yesterday's bulletin");
+      EXPECT_EQ(r.Stderr.rfind("greet: OUT: ", 0), 0u) << r.Stderr;
+      EXPECT_NE(r.Stderr.find(c.Owned), std::string::npos) << r.Stderr;
+      EXPECT_NE(r.Stderr.find("run greet as the directory's account"), std::string::npos) << r.Stderr;
+      EXPECT_EQ(std::count(r.Stderr.begin(), r.Stderr.end(), '\n'), 1) << r.Stderr;
+    } else {
+      EXPECT_EQ(r.ExitCode, 0) << r.Stdout;
+      EXPECT_EQ(r.Stderr, "");
+      EXPECT_NE(ReadFile(dir / "OUT/NEWUSERS.BBS").find("@PAUSE@"), std::string::npos);
+    }
+    EXPECT_EQ(Leftovers(dir / "OUT"), "");
+  }
+  // greet run as nobody writes into nobody's directory.
+  std::string why = WhyNoUnprivilegedChild();
+  if (!why.empty()) GTEST_SKIP() << why;
+  RunDir dir;
+  dir.DisplayName = "OUT\\NEWUSERS.BBS";
+  PreparedWithPat(dir);
+  ASSERT_EQ(chmod(dir.Path.c_str(), 0777), 0);  // for QMDATA.DAT
+  MakeDirs(dir / "OUT");
+  ASSERT_EQ(chown((dir / "OUT").c_str(), NobodyId, NobodyId), 0);
+  RunResult r = RunInDir(dir.Path, {GREET_BINARY}, true);
+  EXPECT_EQ(r.ExitCode, 0) << r.Stdout;
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_NE(ReadFile(dir / "OUT/NEWUSERS.BBS").find("@PAUSE@"), std::string::npos);
 }
 
 }  // namespace

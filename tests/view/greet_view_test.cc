@@ -7,16 +7,23 @@
 // column in a lower-case colour code and a blinking count line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/child_env.h"
+#include "tests/support/shell_quote.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged.h"
 #include "tests/view/view_run.h"
@@ -332,6 +339,239 @@ TEST(GreetViewOutputFile, AFailureLeavesTheOldFileAndNoTrace) {
   r = RunView({"--text", DataPath("bulletin.bbs"), "-o", dir / "none/out.txt"});
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Stderr, "greet-view: cannot write " + (dir / "none/out.txt") + ": No such file or directory\n");
+}
+
+struct stat Lstat(const std::string& path) {
+  struct stat st {};
+  lstat(path.c_str(), &st);
+  return st;
+}
+
+// A page of many rows, for outputs that must be written in several blocks.
+std::string LongPage(int rows) {
+  std::string file;
+  for (int i = 0; i < rows; ++i) file += "@1E@a row of the long page\r\n";
+  return file;
+}
+
+// The old file's owner and group stay with the new one (a web server that
+// reads the page through its group keeps reading it), as its mode does.
+TEST(GreetViewOutputFile, TheOldFilesOwnerAndGroupAreKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  TempDir dir;
+  std::string out = dir / "page.html";
+  WriteFile(out, "the old page");
+  ASSERT_EQ(chown(out.c_str(), NobodyId, NobodyId), 0);
+  ASSERT_EQ(chmod(out.c_str(), 0640), 0);
+  ino_t before = Lstat(out).st_ino;
+  RunResult r = RunView({"--html", DataPath("bulletin.bbs"), "-o", out});
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_EQ(ReadFile(out), DataFile("bulletin.html"));
+  struct stat st = Lstat(out);
+  EXPECT_NE(st.st_ino, before);
+  EXPECT_EQ(st.st_uid, NobodyId);
+  EXPECT_EQ(st.st_gid, NobodyId);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// The temporary file's name is short and fixed, whatever the output's: a
+// name as long as the file system allows is replaced whole too.
+TEST(GreetViewOutputFile, ALongNameIsReplacedWholeToo) {
+  TempDir dir;
+  std::string out = dir / (std::string(250, 'n') + ".txt");
+  WriteFile(out, "the old page");
+  RunResult r = RunView({"--text", DataPath("bulletin.bbs"), "-o", out});
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_EQ(ReadFile(out), DataFile("bulletin.txt"));
+  EXPECT_EQ(DirectoryNames(dir.Path).size(), 1u);
+}
+
+// A link of root's or the viewer's own that leads nowhere keeps leading
+// where it did: its target is created, the link stays.
+TEST(GreetViewOutputFile, ADanglingLinkGetsItsTargetMade) {
+  TempDir dir;
+  MakeDirs(dir / "www");
+  ASSERT_EQ(symlink("www/page.txt", (dir / "page.txt").c_str()), 0);
+  RunResult r = RunView({"--text", DataPath("bulletin.bbs"), "-o", dir / "page.txt"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_TRUE(S_ISLNK(Lstat(dir / "page.txt").st_mode));
+  EXPECT_EQ(ReadFile(dir / "www/page.txt"), DataFile("bulletin.txt"));
+  EXPECT_EQ(DirectoryNames(dir / "www"), std::vector<std::string>{"page.txt"});
+}
+
+// Another account's symbolic link, at the output's name, at a directory on
+// the way or at the input's name, is never followed: exit 1 with one line,
+// and the file it names is neither written nor read.
+TEST(GreetViewOutputFile, AnotherAccountsLinkIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make a link another account's";
+  struct Case {
+    const char* Name;
+    const char* Link;    // owned by nobody
+    const char* Target;
+    const char* Input;   // in dir, or "" for the bulletin
+    const char* Output;  // in dir
+    const char* Line;    // after "greet-view: "
+  } cases[] = {
+      {"output", "page.txt", "secret/notes", "", "page.txt",
+       "cannot write DIR/page.txt: symbolic link DIR/page.txt belongs to another account, not followed"},
+      {"dangling output", "page.txt", "secret/none", "", "page.txt",
+       "cannot write DIR/page.txt: symbolic link DIR/page.txt belongs to another account, not followed"},
+      {"directory on the way", "www", "secret", "", "www/notes",
+       "cannot write DIR/www/notes: symbolic link DIR/www belongs to another account, not followed"},
+      {"input", "in.bbs", "secret/notes", "in.bbs", "page.txt",
+       "cannot read DIR/in.bbs: symbolic link DIR/in.bbs belongs to another account, not followed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    MakeDirs(dir / "secret");
+    WriteFile(dir / "secret/notes", "only root may read this");
+    ASSERT_EQ(chmod((dir / "secret/notes").c_str(), 0600), 0);
+    ASSERT_EQ(symlink((dir / c.Target).c_str(), (dir / c.Link).c_str()), 0);
+    ASSERT_EQ(lchown((dir / c.Link).c_str(), NobodyId, NobodyId), 0);
+    std::string input = *c.Input ? dir / c.Input : DataPath("bulletin.bbs");
+    RunResult r = RunView({"--text", input, "-o", dir / c.Output});
+    EXPECT_EQ(r.ExitCode, 1);
+    std::string line = c.Line;
+    for (std::size_t at; (at = line.find("DIR")) != std::string::npos;) line.replace(at, 3, dir.Path);
+    EXPECT_EQ(r.Stderr, "greet-view: " + line + "\n");
+    EXPECT_EQ(ReadFile(dir / "secret/notes"), "only root may read this");
+    EXPECT_EQ(DirectoryNames(dir / "secret"), std::vector<std::string>{"notes"});
+    EXPECT_FALSE(FileExists(dir / "page.txt") && !S_ISLNK(Lstat(dir / "page.txt").st_mode));
+  }
+}
+
+// The output is never the input, whatever names lead to it (the same name,
+// a link, a second hard link, standard input): exit 1 with one line, and
+// the display file keeps its bytes.
+TEST(GreetViewOutputFile, TheInputIsNeverTheOutput) {
+  struct Case {
+    const char* Name;
+    const char* Output;
+    bool FromStandardInput;
+  } cases[] = {{"same name", "self.bbs", false},
+               {"symbolic link", "link.bbs", false},
+               {"hard link", "hard.bbs", false},
+               {"standard input", "self.bbs", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    WriteFile(dir / "self.bbs", DataFile("bulletin.bbs"));
+    ASSERT_EQ(symlink("self.bbs", (dir / "link.bbs").c_str()), 0);
+    ASSERT_EQ(link((dir / "self.bbs").c_str(), (dir / "hard.bbs").c_str()), 0);
+    int fd = c.FromStandardInput ? open((dir / "self.bbs").c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    RunResult r = RunView({"--text", c.FromStandardInput ? "-" : dir / "self.bbs", "-o", dir / c.Output},
+                          {}, fd);
+    if (fd >= 0) close(fd);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stderr, "greet-view: cannot write " + (dir / c.Output) + ": it is the file being read\n");
+    EXPECT_EQ(ReadFile(dir / "self.bbs"), DataFile("bulletin.bbs"));
+    EXPECT_EQ(DirectoryNames(dir.Path), (std::vector<std::string>{"hard.bbs", "link.bbs", "self.bbs"}));
+  }
+}
+
+// No core files from the signals below, in the test's directory or anywhere.
+struct NoCoreFiles {
+  rlimit Saved{};
+  NoCoreFiles() {
+    getrlimit(RLIMIT_CORE, &Saved);
+    rlimit none{0, Saved.rlim_max};
+    setrlimit(RLIMIT_CORE, &none);
+  }
+  ~NoCoreFiles() { setrlimit(RLIMIT_CORE, &Saved); }
+};
+
+// A signal that ends greet-view while the new page is half written (the
+// file_race library raises it at the temporary file's first write): the
+// temporary file is removed, the old page stays, and the signal still ends
+// the process. The same signals as greet's own.
+TEST(GreetViewOutputFile, AnEndingSignalRemovesTheTemporaryFile) {
+  NoCoreFiles noCores;
+  TempDir dir;
+  WriteFile(dir / "long.bbs", LongPage(5000));
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+                     SIGTRAP, SIGSYS, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF}) {
+    SCOPED_TRACE(strsignal(signal));
+    WriteFile(dir / "page.txt", "the old page");
+    RunResult r = RunView({"--text", dir / "long.bbs", "-o", dir / "page.txt"},
+                          {"LD_PRELOAD=" FILE_RACE_LIBRARY,
+                           "TEMPORARY_WRITE_SIGNAL=" + std::to_string(signal)});
+    ASSERT_TRUE(WIFSIGNALED(r.Status)) << r.Status << r.Stderr;
+    EXPECT_EQ(WTERMSIG(r.Status), signal);
+    EXPECT_EQ(ReadFile(dir / "page.txt"), "the old page");
+    EXPECT_EQ(DirectoryNames(dir.Path), (std::vector<std::string>{"long.bbs", "page.txt"}));
+  }
+}
+
+// A file-size limit makes the write fail ("File too large"): exit 1 with
+// one line, the old page kept and no temporary file left, instead of
+// SIGXFSZ's end.
+TEST(GreetViewOutputFile, AFileSizeLimitIsAFailedWrite) {
+  TempDir dir;
+  WriteFile(dir / "long.bbs", LongPage(5000));
+  WriteFile(dir / "page.txt", "the old page");
+  Command c;
+  c.Args = {"sh", "-c", "ulimit -f 8 && exec \"$0\" --text -o \"$1\" \"$2\"", GREET_VIEW_BINARY,
+            dir / "page.txt", dir / "long.bbs"};
+  RunResult r = RunProcess(c);
+  EXPECT_EQ(r.ExitCode, 1) << r.Status;
+  EXPECT_EQ(r.Stderr, "greet-view: cannot write " + (dir / "page.txt") + ": File too large\n");
+  EXPECT_EQ(ReadFile(dir / "page.txt"), "the old page");
+  EXPECT_EQ(DirectoryNames(dir.Path), (std::vector<std::string>{"long.bbs", "page.txt"}));
+}
+
+// A FIFO and a pipe are written as they are, a FIFO once its reader comes;
+// /dev/stdout is the standard output, whatever it is.
+TEST(GreetViewOutputFile, AFifoAndStandardOutputAreWrittenAsTheyAre) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  Command c;
+  c.Args = {"sh", "-c", "cat \"$1\" > \"$2\" & \"$0\" --text -o \"$1\" \"$3\"; rc=$?; wait; exit $rc",
+            GREET_VIEW_BINARY, dir / "fifo", dir / "got", DataPath("bulletin.bbs")};
+  RunResult r = RunProcess(c);
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_EQ(ReadFile(dir / "got"), DataFile("bulletin.txt"));
+  c.Args = {"sh", "-c", "\"$0\" --text -o /dev/stdout \"$1\" | cat", GREET_VIEW_BINARY,
+            DataPath("bulletin.bbs")};
+  r = RunProcess(c);
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_EQ(r.Stdout, DataFile("bulletin.txt"));
+}
+
+// The sanitizer's leak check cannot run under ptrace: off for the traced run.
+std::string NoLeakCheck() { return "ASAN_OPTIONS=" + ChildAsanOptions() + ":detect_leaks=0"; }
+
+// The new page is on the disk before the rename puts it in place: strace
+// shows the temporary file's fsync before the renameat onto the output.
+TEST(GreetViewOutputFile, TheNewFileIsSyncedBeforeItsRename) {
+  if (ProgramPath("strace").empty()) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  WriteFile(dir / "page.txt", "the old page");
+  std::string trace = dir / "trace";
+  Command c;
+  c.Args = {"strace", "-f", "-qq", "-o", trace, "-E", NoLeakCheck(), "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
+            GREET_VIEW_BINARY, "--text", "-o", dir / "page.txt", DataPath("bulletin.bbs")};
+  RunResult r = RunProcess(c);
+  if (r.ExitCode != 0 && r.Stderr.find("ptrace") != std::string::npos)
+    GTEST_SKIP() << "strace cannot trace here: " << r.Stderr;
+  ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_EQ(ReadFile(dir / "page.txt"), DataFile("bulletin.txt"));
+  std::ifstream lines(trace);
+  std::string line, fd;
+  bool synced = false, renamed = false;
+  while (std::getline(lines, line)) {
+    if (fd.empty() && line.find("\".greet-") != std::string::npos && line.find("O_CREAT") != std::string::npos)
+      fd = line.substr(line.rfind("= ") + 2);
+    if (!fd.empty() && line.find("fsync(" + fd + ")") != std::string::npos &&
+        line.find("= 0") != std::string::npos)
+      synced = true;
+    if (line.find("rename") != std::string::npos && line.find("\"page.txt\"") != std::string::npos) {
+      EXPECT_TRUE(synced) << line;
+      renamed = line.find("= 0") != std::string::npos;
+    }
+  }
+  EXPECT_FALSE(fd.empty()) << ReadFile(trace);
+  EXPECT_TRUE(synced && renamed) << ReadFile(trace);
 }
 
 // Random bytes: every form ends normally (the sanitizer build watches).

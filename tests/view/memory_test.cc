@@ -1,5 +1,6 @@
 // greet-view holds only the page since the last "@CLS@": its peak memory on
-// a 10 MB file is that page and a few megabytes, never the file.
+// a 10 MB file is that page and a few megabytes, never the file. A page
+// larger than the memory it may take is a line and exit 1, never an abort.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/view/view_run.h"
 
@@ -79,4 +81,27 @@ TEST(Memory, OnlyTheLastPageIsHeld) {
     // One long page: the page and at most 6 MB.
     EXPECT_LT(one, pageBytes + 6 * MB) << one << " for a page of " << pageBytes;
   }
+}
+
+// Out of memory (an address-space limit smaller than one long page): exit 1
+// with one line, the old output kept and nothing left beside it.
+TEST(Memory, OutOfMemoryIsALineAndExit1) {
+#ifdef GREET_ASAN
+  GTEST_SKIP() << "the sanitizer reserves more address space than any limit would leave";
+#endif
+  TempDir dir;
+  std::string row = "@1E@a row of the long page\r\n";
+  std::string page;
+  page.reserve(row.size() * 1000000);
+  for (int i = 0; i < 1000000; ++i) page += row;
+  WriteFile(dir / "long.bbs", page);
+  WriteFile(dir / "page.txt", "the old page");
+  Command c;
+  c.Args = {"sh", "-c", "ulimit -v 60000 && exec \"$0\" --text -o \"$1\" \"$2\"", GREET_VIEW_BINARY,
+            dir / "page.txt", dir / "long.bbs"};
+  RunResult r = RunProcess(c);
+  EXPECT_EQ(r.ExitCode, 1) << r.Status;
+  EXPECT_EQ(r.Stderr, "greet-view: out of memory\n");
+  EXPECT_EQ(ReadFile(dir / "page.txt"), "the old page");
+  EXPECT_EQ(DirectoryNames(dir.Path), (std::vector<std::string>{"long.bbs", "page.txt"}));
 }

@@ -46,7 +46,8 @@ TEST_P(InTerminal, EveryCellAsThePageSays) {
 
   Page page;
   std::string message;
-  ASSERT_TRUE(ReadDisplayFile(bbs, page, message)) << message;
+  FileIdentity read;
+  ASSERT_TRUE(ReadDisplayFile(bbs, page, read, message)) << message;
   ASSERT_EQ(page.Rows, 16u);
   std::vector<std::vector<PaneCell>> pane = ParsePane(CapturePane(session, true));
   ASSERT_GE(pane.size(), 25u);

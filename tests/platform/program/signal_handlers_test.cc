@@ -40,7 +40,7 @@ TEST(SignalHandlers, AFatalSignalRemovesTheTemporaryFileAndStillEnds) {
     int status = InChild([signal] {
       InstallSignalHandlers();
       int handle = -1;
-      if (DosCreateReplacing("NEWUSERS.BBS", handle) != 0) _exit(3);
+      if (DosCreateReplacing("NEWUSERS.BBS", nullptr, 0, handle) != 0) _exit(3);
       if (write(handle, "half", 4) != 4) _exit(4);
       raise(signal);
       _exit(5);  // not reached

@@ -1,0 +1,299 @@
+// Replacing a file whole on the walked directory's descriptor.
+#include "platform/base/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/base/file_trust.h"
+#include "platform/base/full_write.h"
+#include "platform/base/signal_ends.h"
+#include "platform/base/temporary_file.h"
+
+namespace {
+
+int OpenAt(int directory, const std::string& name, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = openat(directory, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void CloseQuietly(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+WholeFileOutcome Failed(int error) {
+  return {WholeFileResult::Failed, error, WholeFileRefusal::None, ""};
+}
+
+WholeFileOutcome Refused(WholeFileRefusal why, std::string reason) {
+  return {WholeFileResult::Refused, EACCES, why, std::move(reason)};
+}
+
+// The descriptor waits again on its writes: only the open must not wait.
+void Blocking(int fd) {
+  int status = fcntl(fd, F_GETFL);
+  if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+}
+
+bool IsInput(const WholeFile& file, const struct stat& st) {
+  FileIdentity self = IdentifyStatus(st);
+  for (int i = 0; i < file.InputCount; ++i)
+    if (SameFile(self, file.Inputs[i])) return true;
+  return false;
+}
+
+std::string InputReason(const WholeFile& file) {
+  return file.Shown + ": is a file that this run reads, never written over";
+}
+
+// The old file's descriptor becomes the one written.
+WholeFileOutcome InPlace(WholeFile& file, int old, const struct stat& st) {
+  Blocking(old);
+  if (S_ISREG(st.st_mode)) {
+    int error = 0;
+    while (ftruncate(old, 0) != 0) {
+      if (errno != EINTR) {
+        error = errno;
+        break;
+      }
+    }
+    if (error != 0) {
+      close(old);
+      return Failed(error);
+    }
+  }
+  file.Fd = old;
+  return {};
+}
+
+void Arm(WholeFile& file, int fd, const std::string& temporary) {
+  file.Fd = fd;
+  file.TemporaryName = temporary;
+  file.Replacing = true;
+  ArmFileRemoval(file.Directory, temporary);
+}
+
+void RemoveTemporary(WholeFile& file) {
+  if (!file.Replacing) return;
+  DisarmFileRemoval();
+  unlinkat(file.Directory, file.TemporaryName.c_str(), 0);
+  file.Replacing = false;
+  file.TemporaryName.clear();
+}
+
+// A directory that refuses new files by its permissions or its mount:
+// the whole-file way is impossible there.
+bool RefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+WholeFileOutcome StartMissing(WholeFile& file) {
+  std::string temporary;
+  int fd = MakeTemporaryIn(file.Directory, temporary);
+  if (fd < 0) {
+    int error = errno;
+    if (!RefusesNewFiles(error)) return Failed(error);
+    // As a create would: the same refusal, most likely, and its own code.
+    fd = OpenAt(file.Directory, file.Name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) return Failed(errno);
+    file.Fd = fd;
+    return {};
+  }
+  Arm(file, fd, temporary);
+  if (fchmod(fd, NewFileMode()) != 0) {
+    int error = errno;
+    AbandonWholeFile(file);
+    return Failed(error);
+  }
+  return {};
+}
+
+WholeFileOutcome StartExisting(WholeFile& file, const WholeFileRules& rules, int old,
+                               const struct stat& st) {
+  if (rules.FilesOnly && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+    close(old);
+    return Refused(WholeFileRefusal::NotAFile,
+                   file.Shown + ": is no regular file (a FIFO or a socket)");
+  }
+  if (!S_ISCHR(st.st_mode) && IsInput(file, st)) {
+    close(old);
+    return Refused(WholeFileRefusal::Input, InputReason(file));
+  }
+  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return InPlace(file, old, st);
+
+  std::string temporary;
+  int fd = MakeTemporaryIn(file.Directory, temporary);
+  if (fd < 0) {
+    int error = errno;
+    if (RefusesNewFiles(error)) return InPlace(file, old, st);
+    close(old);
+    return Failed(error);
+  }
+  struct stat made;
+  // fchown clears the set-id bits, so the mode comes after it.
+  bool kept = fstat(fd, &made) == 0 &&
+              ((made.st_uid == st.st_uid && made.st_gid == st.st_gid) ||
+               fchown(fd, st.st_uid, st.st_gid) == 0) &&
+              fchmod(fd, st.st_mode & 07777) == 0;
+  if (!kept) {
+    close(fd);
+    unlinkat(file.Directory, temporary.c_str(), 0);
+    return InPlace(file, old, st);
+  }
+  Arm(file, fd, temporary);
+  file.Old = old;
+  return {};
+}
+
+// The new contents into the old file, from the start of the temporary one.
+int CopyInPlace(WholeFile& file) {
+  int error = 0;
+  while (ftruncate(file.Old, 0) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  std::vector<char> block(64 * 1024);
+  off_t position = 0;
+  for (;;) {
+    ssize_t got = pread(file.Fd, block.data(), block.size(), position);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) break;
+    if ((error = WriteFully(file.Old, block.data(), std::size_t(got))) != 0) return error;
+    position += got;
+  }
+  if (fsync(file.Old) != 0 && errno != EINVAL) return errno;
+  return 0;
+}
+
+// The rename reaches the disk too: the directory is synced where it can be
+// read (a directory that may only be searched is left to the system).
+void SyncDirectory(int directory) {
+  int fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+WholeFileOutcome StartWholeFile(WalkedPath& walked, const WholeFileRules& rules, WholeFile& file) {
+  file = WholeFile{};
+  file.Directory = walked.Directory;
+  walked.Directory = -1;
+  file.Name = walked.Name;
+  file.Shown = ShownPath(walked);
+  for (int i = 0; i < rules.InputCount && file.InputCount < WholeFileInputSlots; ++i)
+    file.Inputs[file.InputCount++] = rules.Inputs[i];
+
+  WholeFileOutcome outcome;
+  if (rules.TrustedDirectoryOnly) {
+    struct stat directory;
+    if (fstat(file.Directory, &directory) != 0) {
+      outcome = Failed(errno);
+    } else if (!DirectoryTrusted(directory)) {
+      outcome =
+          Refused(WholeFileRefusal::Directory,
+                  UntrustedDirectoryReason(walked.Shown.empty() ? "." : walked.Shown, directory));
+    }
+    if (outcome.Result != WholeFileResult::Done) {
+      AbandonWholeFile(file);
+      return outcome;
+    }
+  }
+
+  // Write access without truncating, and without waiting on a FIFO or a
+  // device: what the old file is decides the way.
+  int old = OpenAt(file.Directory, file.Name, O_WRONLY | O_NONBLOCK);
+  if (old < 0 && errno == ENXIO) {
+    // A FIFO without a reader, or a socket.
+    struct stat st {};
+    bool known = fstatat(file.Directory, file.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (known && S_ISFIFO(st.st_mode) && !rules.FilesOnly) {
+      // Waits for its reader, as writing into a FIFO does.
+      old = OpenAt(file.Directory, file.Name, O_WRONLY);
+    } else if (known && rules.FilesOnly && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+      outcome = Refused(WholeFileRefusal::NotAFile,
+                        file.Shown + ": is no regular file (a FIFO or a socket)");
+    } else {
+      errno = ENXIO;
+    }
+  }
+  if (outcome.Result == WholeFileResult::Done && old < 0) {
+    int error = errno;
+    if (error == ENOENT) {
+      outcome = StartMissing(file);
+    } else if (error == ELOOP) {
+      outcome = Refused(WholeFileRefusal::Link,
+                        file.Shown + ": a symbolic link took its place while it was opened");
+    } else {
+      outcome = Failed(error);
+    }
+  } else if (outcome.Result == WholeFileResult::Done) {
+    struct stat st;
+    if (fstat(old, &st) != 0) {
+      outcome = Failed(errno);
+      close(old);
+    } else {
+      outcome = StartExisting(file, rules, old, st);
+    }
+  }
+  if (outcome.Result != WholeFileResult::Done) AbandonWholeFile(file);
+  return outcome;
+}
+
+WholeFileOutcome FinishWholeFile(WholeFile& file) {
+  WholeFileOutcome outcome;
+  if (!file.Replacing) {
+    if (file.Fd >= 0 && close(file.Fd) != 0 && errno != EINTR) outcome = Failed(errno);
+    file.Fd = -1;
+    AbandonWholeFile(file);
+    return outcome;
+  }
+  // On the disk before the rename: after a crash the name holds the old
+  // file or the whole new one.
+  if (fsync(file.Fd) != 0 && errno != EINVAL) {
+    outcome = Failed(errno);
+  } else {
+    // What the rename is about to put out of the way, on its own
+    // descriptor: never one of the run's inputs.
+    int there = OpenAt(file.Directory, file.Name, O_PATH);
+    struct stat st;
+    if (there >= 0 && fstat(there, &st) == 0 && !S_ISLNK(st.st_mode) && IsInput(file, st))
+      outcome = Refused(WholeFileRefusal::Input, InputReason(file));
+    CloseQuietly(there);
+  }
+  if (outcome.Result == WholeFileResult::Done &&
+      renameat(file.Directory, file.TemporaryName.c_str(), file.Directory, file.Name.c_str()) !=
+          0) {
+    int error = errno;
+    // A mount point stays where it is: its contents are replaced instead.
+    if (error == EBUSY && file.Old >= 0) error = CopyInPlace(file);
+    if (error != 0) outcome = Failed(error);
+    RemoveTemporary(file);
+  } else if (outcome.Result == WholeFileResult::Done) {
+    DisarmFileRemoval();
+    file.Replacing = false;
+    SyncDirectory(file.Directory);
+  }
+  // Synced before: a close can report nothing more about these bytes.
+  AbandonWholeFile(file);
+  return outcome;
+}
+
+void AbandonWholeFile(WholeFile& file) {
+  CloseQuietly(file.Fd);
+  RemoveTemporary(file);
+  CloseQuietly(file.Old);
+  CloseQuietly(file.Directory);
+}
+
+void ReleaseWholeFile(WholeFile& file) {
+  if (file.Replacing) return;
+  CloseQuietly(file.Old);
+  CloseQuietly(file.Directory);
+}

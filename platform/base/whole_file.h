@@ -1,0 +1,90 @@
+// Replacing a file whole, for every program that writes one for others to
+// read: the new contents go to a temporary file in the file's directory,
+// on the disk before a rename puts them in the old file's place, so that a
+// reader, a failed run or a power loss leaves the old file or the whole new
+// one, never a cut one. Every step acts on the walked directory's
+// descriptor and a name in it, so that no name is resolved twice.
+#pragma once
+
+#include <string>
+
+#include "platform/base/file_identity.h"
+#include "platform/base/path_walk.h"
+
+inline constexpr int WholeFileInputSlots = 8;
+
+struct WholeFileRules {
+  // A FIFO or a socket is refused (a file for others to read is wanted);
+  // otherwise a FIFO is written into, waiting for its reader.
+  bool FilesOnly = false;
+  // Run as root, the directory must be root's and written by no other
+  // account (DirectoryTrusted): otherwise refused.
+  bool TrustedDirectoryOnly = false;
+  // Files that are never written over, in place or by the rename: what the
+  // program reads, as identified on their open descriptors.
+  const FileIdentity* Inputs = nullptr;
+  int InputCount = 0;
+};
+
+struct WholeFile {
+  int Fd = -1;             // where the new contents go
+  bool Replacing = false;  // Fd is the temporary file that the finish renames
+  int Directory = -1;      // the walked directory (O_PATH), owned here
+  int Old = -1;            // the old file, for a rename that the system refuses (a mount point)
+  std::string Name;        // the file in Directory
+  std::string TemporaryName;
+  std::string Shown;  // the path, for messages
+  FileIdentity Inputs[WholeFileInputSlots];
+  int InputCount = 0;
+};
+
+enum class WholeFileResult {
+  Done,
+  Failed,   // the system refused a step: Error
+  Refused,  // a rule refused the file: Reason says why
+};
+
+enum class WholeFileRefusal {
+  None,
+  Link,       // a symbolic link took the name's place after the walk
+  NotAFile,   // a FIFO or a socket, with FilesOnly
+  Input,      // the name holds one of the inputs
+  Directory,  // the directory may be written by another account
+};
+
+struct WholeFileOutcome {
+  WholeFileResult Result = WholeFileResult::Done;
+  int Error = 0;  // the errno of Failed (EACCES for Refused)
+  WholeFileRefusal Why = WholeFileRefusal::None;
+  std::string Reason;  // for Refused: "PATH: why", for a person
+};
+
+// Starts writing the walked file (Found or Missing), taking over its
+// directory's descriptor. An existing file is first opened for writing
+// without truncating (a file that may not be written fails as a create
+// would). Written in place only where the whole-file way is impossible by
+// its nature: a device, a FIFO (unless FilesOnly), a file with more than
+// one hard link, an owner or group that cannot be kept, a directory whose
+// permissions refuse a new file (EACCES, EPERM, EROFS at the temporary
+// file's create); a regular file written in place is truncated first. Any
+// other failure to make the temporary file is that failure, with the old
+// file untouched. A symbolic link that took the name's place after the
+// walk is refused. While a temporary file exists, the fatal signals'
+// handler removes it.
+WholeFileOutcome StartWholeFile(WalkedPath& walked, const WholeFileRules& rules, WholeFile& file);
+
+// After the last write: the temporary file is put on the disk and, unless
+// the name now holds one of the inputs (refused), renamed into its place;
+// a rename refused with EBUSY (the file is a mount point) copies the new
+// contents into the old file instead. Written in place: the descriptor is
+// closed. Everything is closed and released whatever the outcome; on a
+// failure the temporary file is removed and the old file stays.
+WholeFileOutcome FinishWholeFile(WholeFile& file);
+
+// Gives up: the temporary file is removed, everything closed.
+void AbandonWholeFile(WholeFile& file);
+
+// For a file written in place whose descriptor the caller takes over:
+// releases the rest (the directory, the old file's second descriptor) and
+// leaves Fd open.
+void ReleaseWholeFile(WholeFile& file);
