@@ -28,10 +28,9 @@ bool DirectoryTrusted(const struct stat& directory) {
 std::string UntrustedDirectoryReason(const std::string& shown, const struct stat& directory) {
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", unsigned(directory.st_mode & 07777));
-  std::string who = directory.st_uid == 0 ? "writable by its group or others"
-                                          : "owned by " + AccountName(directory.st_uid);
-  return shown + ": directory " + who + " (owner " + AccountName(directory.st_uid) + ", mode " +
-         mode + "); run as root, greet writes only into directories no other account can write: " +
+  return shown + ": another account can write this directory (owner " +
+         AccountName(directory.st_uid) + ", mode " + mode +
+         "); run as root, greet writes only into directories that no other account can write: " +
          "run greet as the directory's account instead (User= in the systemd unit, the user " +
          "field of the cron.d line)";
 }
