@@ -1,9 +1,11 @@
 // What a sysop gets from the source: a build that needs no GoogleTest, the
-// install with its man page and scheduling examples, the Debian package, and
-// examples that systemd accepts and that run under cron's PATH.
+// install with its man page and scheduling examples, the Debian package,
+// examples that systemd accepts and that run under cron's PATH, and what a
+// newcomer's `make demo` installs, builds and says.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -75,6 +77,34 @@ void ExpectStripped(const std::string& program) {
   ASSERT_TRUE(Contains(sections, " .text ")) << sections;
   for (const char* gone : {" .comment ", " .symtab ", " .debug_info "})
     EXPECT_FALSE(Contains(sections, gone)) << gone << " in\n" << sections;
+}
+
+void WriteScript(const std::string& path, const std::string& text) {
+  WriteFile(path, "#!/bin/sh\n" + text);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all |
+                                         std::filesystem::perms::group_read |
+                                         std::filesystem::perms::group_exec |
+                                         std::filesystem::perms::others_read |
+                                         std::filesystem::perms::others_exec);
+}
+
+// An apt-get that only writes down how it was run: through sudo or not,
+// DEBIAN_FRONTEND and its arguments, one line a run, into `log`.
+void WriteFakeAptGet(const std::string& dir, const std::string& log, int status = 0) {
+  WriteScript(dir + "/apt-get", "echo \"${VIA:-root} $DEBIAN_FRONTEND $*\" >> " + ShellQuote(log) +
+                                    "\nexit " + std::to_string(status) + "\n");
+}
+
+// The value of one entry of a build directory's CMakeCache.txt; "" when it
+// has none.
+std::string CacheEntry(const std::string& build, const std::string& name) {
+  for (const std::string& line : SplitLines(ReadFile(build + "/CMakeCache.txt"))) {
+    std::size_t colon = line.find(':'), equals = line.find('=');
+    if (colon != std::string::npos && equals != std::string::npos && colon < equals &&
+        line.substr(0, colon) == name)
+      return line.substr(equals + 1);
+  }
+  return "";
 }
 
 const char* const OnlyOptimised =
@@ -470,6 +500,170 @@ TEST(Schedules, TheCronEntryRunsUnderCronsPath) {
   EXPECT_EQ(failed.Stdout, "");
   EXPECT_EQ(failed.Stderr, "greet failed: exit 2\n");
   EXPECT_TRUE(Contains(ReadFile(run / "greet.log"), "Runtime error 002 at "));
+}
+
+// tools/install_packages.sh on a list, for `make demo`: nothing when all is
+// there; else apt-get update, then an install of the missing packages only,
+// as root or through sudo -n; else one line that says what to run. Who runs
+// it (id), sudo and apt-get are stand-ins on a PATH of their own.
+enum class Sudo { None, Works, AsksForAPassword };
+
+struct InstallerCase {
+  const char* Name;
+  const char* List;
+  const char* Uid;
+  Sudo SudoIs;
+  int AptGetStatus;
+  int ExitCode;
+  const char* Stdout;
+  const char* Stderr;
+  const char* Log;
+};
+
+void PrintTo(const InstallerCase& c, std::ostream* os) { *os << c.Name; }
+
+class Installer : public ::testing::TestWithParam<InstallerCase> {};
+
+const char* const TwoMissing =
+    "coreutils greet-test-missing-a  # what needs them\n\n# a comment line\ngreet-test-missing-b\n";
+const char* const InstallingThem =
+    "Installing the missing packages: greet-test-missing-a greet-test-missing-b\n";
+const char* const HowToInstallThem =
+    "make demo needs these Debian packages: greet-test-missing-a greet-test-missing-b; install them "
+    "with: sudo apt-get update && sudo apt-get install greet-test-missing-a greet-test-missing-b\n";
+
+TEST_P(Installer, InstallsOnlyWhatIsMissing) {
+  const InstallerCase& c = GetParam();
+  TempDir dir;
+  const std::string bin = dir / "bin";
+  MakeDirs(bin);
+  for (const char* tool : {"sed", "tr", "grep", "dirname", "dpkg-query", "env", "true"}) {
+    std::string real = ProgramPath(tool);
+    if (real.empty()) GTEST_SKIP() << tool << " is not installed";
+    std::filesystem::create_symlink(real, bin + "/" + tool);
+  }
+  WriteScript(bin + "/id", std::string("echo ") + c.Uid + "\n");
+  if (c.SudoIs == Sudo::Works)
+    WriteScript(bin + "/sudo", "[ \"$1\" = -n ] || exit 1\nshift\nexport VIA=sudo\nexec \"$@\"\n");
+  if (c.SudoIs == Sudo::AsksForAPassword) WriteScript(bin + "/sudo", "exit 1\n");
+  WriteFakeAptGet(bin, dir / "apt.log", c.AptGetStatus);
+  WriteFile(dir / "list.txt", c.List);
+
+  RunResult r = Execute({Source + "/tools/install_packages.sh", dir / "list.txt", "make demo"},
+                        {"PATH=" + bin});
+  EXPECT_EQ(r.ExitCode, c.ExitCode);
+  EXPECT_EQ(r.Stdout, c.Stdout);
+  EXPECT_EQ(r.Stderr, c.Stderr);
+  EXPECT_EQ(ReadFileOrEmpty(dir / "apt.log"), c.Log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DemoPackages, Installer,
+    ::testing::Values(
+        InstallerCase{"NothingMissing", "coreutils dpkg\n", "1000", Sudo::None, 0, 0, "", "", ""},
+        InstallerCase{"AsRoot", TwoMissing, "0", Sudo::None, 0, 0, InstallingThem, "",
+                      "root noninteractive update\n"
+                      "root noninteractive install -y greet-test-missing-a greet-test-missing-b\n"},
+        InstallerCase{"ThroughSudo", TwoMissing, "1000", Sudo::Works, 0, 0, InstallingThem, "",
+                      "sudo noninteractive update\n"
+                      "sudo noninteractive install -y greet-test-missing-a greet-test-missing-b\n"},
+        InstallerCase{"SudoAsksForAPassword", TwoMissing, "1000", Sudo::AsksForAPassword, 0, 1, "",
+                      HowToInstallThem, ""},
+        InstallerCase{"NoSudo", TwoMissing, "1000", Sudo::None, 0, 1, "", HowToInstallThem, ""},
+        InstallerCase{"AptGetFails", TwoMissing, "0", Sudo::None, 100, 100, InstallingThem, "",
+                      "root noninteractive update\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A newcomer's clone (the sources as they stand, in a directory of their
+// own) with a package of the demo's list that this machine lacks:
+// `make demo` installs that package first, builds greet, greet-view and
+// make_users and no test, says no more than CMake's progress and the demo,
+// and the package of that build is the same bytes as this build's. One
+// test, since the build is the slow part.
+TEST(NewcomersClone, MakeDemoInstallsBuildsOnlyItsProgramsAndRuns) {
+  if (!GREET_OPTIMISED_BUILD)
+    GTEST_SKIP() << "make demo builds optimised programs of its own; the optimised build runs this";
+  RunResult files = Execute({"git", "-C", Source, "ls-files", "-z", "--cached", "--others",
+                             "--exclude-standard"});
+  if (files.ExitCode != 0) GTEST_SKIP() << "the sources are no git checkout: " << Output(files);
+  TempDir dir;
+  const std::string clone = dir / "greet";
+  std::size_t copied = 0;
+  for (std::size_t at = 0, end; (end = files.Stdout.find('\0', at)) != std::string::npos; at = end + 1) {
+    const std::string name = files.Stdout.substr(at, end - at);
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(Source + "/" + name)))
+      continue;
+    std::filesystem::create_directories(std::filesystem::path(clone + "/" + name).parent_path());
+    std::filesystem::copy_file(Source + "/" + name, clone + "/" + name);
+    ++copied;
+  }
+  ASSERT_GT(copied, 0u);
+  WriteFile(clone + "/tools/demo_packages.txt",
+            ReadFile(clone + "/tools/demo_packages.txt") + "greet-test-missing\n");
+  const std::string fakes = dir / "fakes";
+  MakeDirs(fakes);
+  WriteFakeAptGet(fakes, dir / "apt.log");
+  WriteScript(fakes + "/id", "echo 0\n");
+
+  // As typed in a shell of its own: no make above it; four jobs.
+  Command make;
+  make.Args = {"make", "demo", "JOBS=4"};
+  make.Dir = clone;
+  make.Env = EnvironmentWith({"PATH=" + fakes + ":" + std::getenv("PATH")},
+                             {"MAKEFLAGS=", "MAKELEVEL=", "MFLAGS="});
+  RunResult demo = RunProcess(make);
+  ASSERT_EQ(demo.ExitCode, 0) << Output(demo);
+
+  EXPECT_EQ(ReadFileOrEmpty(dir / "apt.log"),
+            "root noninteractive update\nroot noninteractive install -y greet-test-missing\n");
+  EXPECT_TRUE(demo.Stdout.starts_with("Installing the missing packages: greet-test-missing\n"))
+      << demo.Stdout;
+
+  std::set<std::string> programs;
+  for (const std::string& name : DirectoryNames(clone + "/build")) {
+    std::filesystem::path path = clone + "/build/" + name;
+    if (std::filesystem::is_regular_file(path) &&
+        (std::filesystem::status(path).permissions() & std::filesystem::perms::owner_exec) !=
+            std::filesystem::perms::none)
+      programs.insert(name);
+  }
+  EXPECT_EQ(programs, (std::set<std::string>{"greet", "greet-view", "make_users"}));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(clone + "/build"))
+    EXPECT_FALSE(entry.path().extension() == ".o" &&
+                 Contains(entry.path().string(), "/tests/"))
+        << "a test source was compiled: " << entry.path();
+
+  for (const std::string& line : SplitLines(Output(demo)))
+    EXPECT_FALSE(Contains(line, "Entering directory") || Contains(line, "Leaving directory") ||
+                 line.starts_with("make"))
+        << line;
+  EXPECT_TRUE(Contains(demo.Stdout, "\ngreet ended with exit code 0. ")) << demo.Stdout;
+
+  // The same package from both builds, where they were configured alike.
+  for (const char* entry : {"CMAKE_BUILD_TYPE", "CMAKE_CXX_COMPILER", "CMAKE_CXX_FLAGS",
+                            "CMAKE_CXX_FLAGS_RELWITHDEBINFO", "CMAKE_EXE_LINKER_FLAGS",
+                            "GREET_VIEW_PNG", "ANSILOVE_LIBRARY"})
+    if (CacheEntry(Build, entry) != CacheEntry(clone + "/build", entry))
+      GTEST_SKIP() << "this build differs from make demo's in " << entry << ": "
+                   << CacheEntry(Build, entry) << " against " << CacheEntry(clone + "/build", entry);
+  // cpack builds everything first: without the tests, that is the rest of
+  // what the package holds and make bench's three small tools.
+  RunResult reconfigure = Execute(
+      {CMAKE_COMMAND_PATH, "-S", clone, "-B", clone + "/build", "-DBUILD_TESTING=OFF",
+       "-DGREET_PACKAGE_MAINTAINER=" + CacheEntry(Build, "GREET_PACKAGE_MAINTAINER"),
+       "-DGREET_PACKAGE_HOMEPAGE=" + CacheEntry(Build, "GREET_PACKAGE_HOMEPAGE")});
+  ASSERT_EQ(reconfigure.ExitCode, 0) << Output(reconfigure);
+  const std::vector<std::string> sameTime = EnvironmentWith({"SOURCE_DATE_EPOCH=1798000000"});
+  TempDir ours, theirs;
+  std::string log;
+  std::string mine = PackageOf(Build, ours.Path, sameTime, log);
+  ASSERT_FALSE(mine.empty()) << log;
+  std::string clones = PackageOf(clone + "/build", theirs.Path, sameTime, log);
+  ASSERT_FALSE(clones.empty()) << log;
+  EXPECT_TRUE(ReadFile(mine) == ReadFile(clones))
+      << "the packages differ; their files:\n"
+      << Execute({"dpkg-deb", "-I", mine, "md5sums"}).Stdout << "against\n"
+      << Execute({"dpkg-deb", "-I", clones, "md5sums"}).Stdout;
 }
 
 }  // namespace
