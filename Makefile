@@ -1,8 +1,10 @@
-# make demo: build and run greet on the bundled example.
+# make demo: install what the demo needs and is missing (tools/demo_packages.txt),
+#   build greet, greet-view and make_users only, and run greet on the bundled example.
 # make check: install what the tests need, then build and run every test,
 #   normally and under ASan + UBSan.
 # make fuzz: build the fuzz targets with clang and run each for FUZZ_SECONDS.
-# make install: install greet, greet-view and their man pages (PREFIX, DESTDIR).
+# make install: install greet and greet-view (stripped), their man pages, the
+#   copyright file and the changelog (PREFIX, DESTDIR).
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SANBUILD ?= build-san
@@ -12,7 +14,8 @@ FUZZ_SECONDS ?= 180
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build setup check check-normal check-sanitize fuzz demo bench bench-view install clean
+.PHONY: all build setup setup-demo check check-normal check-sanitize fuzz demo bench bench-view \
+  install clean
 
 all: build
 
@@ -23,6 +26,10 @@ build:
 # The packages of tools/packages.txt that are missing; nothing when all are there.
 setup:
 	./tools/install_packages.sh
+
+# The same for the demo's own, shorter list.
+setup-demo:
+	@./tools/install_packages.sh tools/demo_packages.txt "make demo"
 
 check: check-normal check-sanitize
 
@@ -45,8 +52,12 @@ fuzz:
 	cmake --build $(FUZZBUILD) -j $(JOBS)
 	./tools/fuzz.sh $(FUZZBUILD) $(FUZZ_SECONDS)
 
-demo: build
-	./tools/demo.sh $(BUILD)
+# Only the demo's programs, not the tests; of the build's output only
+# CMake's progress lines.
+demo: setup-demo
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target greet greet-view make_users -- --no-print-directory
+	@./tools/demo.sh $(BUILD)
 
 # make bench: greet beside cat, the floor of its own I/O and an empty program (see tools/bench.sh).
 bench: build

@@ -1,20 +1,37 @@
-# Install rules (cmake --install, make install, cpack): the programs into the
-# binary directory, each man page compressed into its section's directory,
-# and the scheduling examples under the documentation directory. The lists
+# Install rules (cmake --install, make install, cpack): the programs, stripped,
+# into the binary directory, each man page compressed into its section's
+# directory, and the scheduling examples under the documentation directory
+# (cmake/package.cmake adds the copyright file and the changelog). The lists
 # GREET_INSTALLED_PROGRAMS, GREET_MAN_PAGES and GREET_EXAMPLE_DIRS come from
 # the top-level CMakeLists.txt.
 
 install(TARGETS ${GREET_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Installed as Debian's dh_strip leaves a program: without its symbols, its
+# debugging data and the .comment and .note sections (.comment holds the
+# compiler's version once per object); the build tree keeps them all for
+# the debugger.
+if(CMAKE_STRIP)
+  foreach(program ${GREET_INSTALLED_PROGRAMS})
+    install(CODE "
+      set(installed \"${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\")
+      if(NOT IS_ABSOLUTE \"\${installed}\")
+        set(installed \"\${CMAKE_INSTALL_PREFIX}/\${installed}\")
+      endif()
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${installed}\" COMMAND_ERROR_IS_FATAL ANY)")
+  endforeach()
+endif()
 
 # man/NAME.SECTION becomes MANDIR/manSECTION/NAME.SECTION.gz.
+find_program(GZIP_PROGRAM gzip REQUIRED)
 set(compressed_man_pages)
 foreach(page ${GREET_MAN_PAGES})
   get_filename_component(page_name ${page} NAME)
   string(REGEX REPLACE "^.*\\.([1-9])[^.]*$" "\\1" section ${page_name})
   set(compressed ${CMAKE_BINARY_DIR}/man/${page_name}.gz)
   add_custom_command(OUTPUT ${compressed}
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/${page} -DOUTPUT=${compressed}
-            -P ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
+    COMMAND ${CMAKE_COMMAND} -DGZIP=${GZIP_PROGRAM} -DINPUT=${CMAKE_SOURCE_DIR}/${page}
+            -DOUTPUT=${compressed} -P ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
     DEPENDS ${CMAKE_SOURCE_DIR}/${page} ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
     COMMENT "Compressing ${page}")
   list(APPEND compressed_man_pages ${compressed})

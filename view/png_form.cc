@@ -38,9 +38,11 @@ bool LoadPngLibrary(std::string& message) {
   if (Ansilove.Init) return true;
   void* library = dlopen(GREET_VIEW_ANSILOVE, RTLD_NOW | RTLD_LOCAL);
   if (!library) {
-    // dlerror names the library and says why.
+    // dlerror names the library and says why; the package is what a sysop
+    // can do about it.
     const char* why = dlerror();
-    message = std::string("--png: cannot load ") + (why ? why : GREET_VIEW_ANSILOVE);
+    message = std::string("--png: cannot load ") + (why ? why : GREET_VIEW_ANSILOVE) +
+              "; install the " GREET_VIEW_ANSILOVE_PACKAGE " package for pictures";
     return false;
   }
   AnsiloveCalls calls;
@@ -98,7 +100,7 @@ bool DrawPagePng(const Page& page, bool ice, std::string& png, std::string& mess
 #else
 
 bool LoadPngLibrary(std::string& message) {
-  message = "--png: this greet-view was built without libansilove";
+  message = "--png: this greet-view was built without libansilove (libansilove-dev)";
   return false;
 }
 

@@ -44,7 +44,9 @@ struct ShortString {
 
   int Size() const { return Length; }
   bool Empty() const { return Length == 0; }
-  std::string_view View() const { return std::string_view(Chars, Length); }
+  // Never past Chars, even for a length byte taken raw from a file; it also
+  // shows the fortified copies that a view of a shorter text stays in bounds.
+  std::string_view View() const { return std::string_view(Chars, Length < N ? Length : N); }
   std::string Str() const { return std::string(Chars, Length); }
   // 0-based byte access, as unsigned values.
   std::uint8_t At(int i) const { return static_cast<std::uint8_t>(Chars[i]); }

@@ -47,7 +47,8 @@ void ArmPendingWrite(int slot, int fd, const unsigned char* bytes, bool cutAfter
 
 void CutHere(int fd) {
   off_t end = lseek(fd, 0, SEEK_CUR);
-  if (end >= 0) ftruncate(fd, end);
+  // At a fatal signal a cut that fails cannot be helped: the run ends anyway.
+  if (end >= 0 && ftruncate(fd, end) != 0) return;
 }
 
 void DisarmPendingWrite(int slot) { Ends.Pending[slot].Armed = 0; }
