@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/base/diagnostic.h"
+#include "platform/base/full_write.h"
 #include "platform/base/heap.h"
 #include "platform/base/runtime.h"
 #include "platform/base/signal_ends.h"
@@ -31,6 +32,7 @@
 void ResetPlatform() {
   Runtime = RunState{};
   ClearPendingSignals();
+  GivenUp = GivenUpWrites{};
   Ends = SignalEnds{};
   Diagnostic = DiagnosticState{};
   // Blocks still held count on; only the budget goes back.
