@@ -125,11 +125,12 @@ bool FinishProcessWithin(ChildProcess& p, int milliseconds, RunResult& result) {
 bool WaitUntilBlockedInWrite(pid_t pid, int fd) {
   // "NR ARG1 ..." while the process sleeps in a system call; "running"
   // while it runs.
-  const std::string wanted = std::to_string(SYS_write) + " 0x" + [fd] {
+  std::string wanted = std::to_string(SYS_write) + " ";
+  if (fd >= 0) {
     char hex[16];
-    std::snprintf(hex, sizeof hex, "%x", fd);
-    return std::string(hex);
-  }() + " ";
+    std::snprintf(hex, sizeof hex, "0x%x ", fd);
+    wanted += hex;
+  }
   std::string path = "/proc/" + std::to_string(pid) + "/syscall";
   for (int i = 0; i < 1000; ++i) {
     std::ifstream f(path);

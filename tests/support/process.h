@@ -58,6 +58,7 @@ int WaitForPidFile(const std::string& path);
 bool FinishProcessWithin(ChildProcess& p, int milliseconds, RunResult& result);
 
 // Polls (bounded, about ten seconds) until the process sleeps inside a
-// write to descriptor fd, as /proc/PID/syscall shows it: a write that waits
-// for its pipe or terminal to take the bytes. False when it never does.
+// write to descriptor fd (any descriptor when fd is negative), as
+// /proc/PID/syscall shows it: a write that waits for its pipe or terminal
+// to take the bytes. False when it never does.
 bool WaitUntilBlockedInWrite(pid_t pid, int fd);
