@@ -7,6 +7,7 @@
 #include "view/page.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/host/cp437.h"
@@ -94,6 +95,29 @@ std::uint8_t* WritableRow(Page& page, std::size_t row) {
   return cells.get() + (row % PageRowsPerBlock) * PageRowBytes;
 }
 
+// Cells of one attribute from glyphs: four at a time, each glyph spread
+// to the low byte of a 16-bit lane beside the attribute, where the byte
+// order allows.
+void FillCells(std::uint8_t* cells, const std::uint8_t* glyphs, std::size_t count, std::uint8_t attribute) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t attributes = std::uint64_t(attribute) * 0x0100010001000100u;
+    for (; i + 4 <= count; i += 4) {
+      std::uint32_t four;
+      std::memcpy(&four, glyphs + i, 4);
+      std::uint64_t spread = four;
+      spread = (spread | spread << 16) & 0x0000FFFF0000FFFFu;
+      spread = (spread | spread << 8) & 0x00FF00FF00FF00FFu;
+      spread |= attributes;
+      std::memcpy(cells + 2 * i, &spread, 8);
+    }
+  }
+  for (; i < count; ++i) {
+    cells[2 * i] = glyphs[i];
+    cells[2 * i + 1] = attribute;
+  }
+}
+
 // Glyphs one after another from the cursor, each row's share written at
 // once. A glyph in the last column leaves the cursor there (WrapPending).
 void PutGlyphs(Page& page, const std::uint8_t* glyphs, std::size_t count) {
@@ -105,12 +129,7 @@ void PutGlyphs(Page& page, const std::uint8_t* glyphs, std::size_t count) {
     }
     std::size_t room = std::size_t(PageColumns - page.Column);
     std::size_t n = std::min(count, room);
-    std::uint8_t* cell = WritableRow(page, page.Row) + std::size_t(page.Column) * 2;
-    std::uint8_t attribute = page.Attribute;
-    for (std::size_t i = 0; i < n; ++i) {
-      cell[2 * i] = glyphs[i];
-      cell[2 * i + 1] = attribute;
-    }
+    FillCells(WritableRow(page, page.Row) + std::size_t(page.Column) * 2, glyphs, n, page.Attribute);
     if (page.Row >= page.Rows) page.Rows = page.Row + 1;
     if (n == room) {
       page.Column = PageColumns - 1;
@@ -130,6 +149,30 @@ struct SpecialBytes {
   constexpr SpecialBytes() { Is['@'] = Is['\r'] = Is['\n'] = true; }
 };
 constexpr SpecialBytes Special;
+
+// A high bit in each byte of word that is zero; the lowest marked byte is
+// the first zero byte, those above it may be marked falsely.
+constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
+  return (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+}
+
+// The first special byte of [from, stop), or stop: eight bytes at a time
+// where the byte order allows.
+std::size_t PlainRunEnd(const std::uint8_t* bytes, std::size_t from, std::size_t stop) {
+  std::size_t i = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t Ones = 0x0101010101010101u;
+    for (; i + 8 <= stop; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      std::uint64_t marks = ZeroBytes(word ^ ('@' * Ones)) | ZeroBytes(word ^ ('\r' * Ones)) |
+                            ZeroBytes(word ^ ('\n' * Ones));
+      if (marks) return i + std::size_t(std::countr_zero(marks)) / 8;
+    }
+  }
+  while (i < stop && !Special.Is[bytes[i]]) ++i;
+  return i;
+}
 
 // Where the bytes up to the last "@CLS@" of [from, count) end, and the
 // attribute then current; false when the bytes hold none. A code that the
@@ -164,8 +207,7 @@ std::size_t Follow(Page& page, const std::uint8_t* bytes, std::size_t from, std:
                    std::size_t count) {
   std::size_t i = from;
   while (i < stop) {
-    std::size_t run = i;
-    while (run < stop && !Special.Is[bytes[run]]) ++run;
+    std::size_t run = PlainRunEnd(bytes, i, stop);
     PutGlyphs(page, bytes + i, run - i);
     i = run;
     if (i >= stop) break;
@@ -269,7 +311,24 @@ bool ShowsNothing(std::uint8_t glyph, std::uint8_t attribute, bool ice) {
 }
 
 int ShownCells(const std::uint8_t* cells, bool ice) {
+  // Whether each attribute has a black background, under each colour rule:
+  // asked of every trailing cell of every row.
+  struct BlackBackgrounds {
+    bool Is[2][256];
+    BlackBackgrounds() {
+      for (int a = 0; a < 256; ++a)
+        for (int ice = 0; ice < 2; ++ice) Is[ice][a] = BackgroundColour(std::uint8_t(a), ice != 0) == 0;
+    }
+  };
+  static const BlackBackgrounds Black;
+  const bool* black = Black.Is[ice ? 1 : 0];
   int count = PageColumns;
-  while (count > 0 && ShowsNothing(cells[2 * count - 2], cells[2 * count - 1], ice)) --count;
+  // A row's tail is mostly one blank cell again and again: four at a time.
+  if (IsBlankGlyph(cells[PageRowBytes - 2]) && black[cells[PageRowBytes - 1]]) {
+    std::uint8_t four[8];
+    for (int i = 0; i < 8; i += 2) std::memcpy(four + i, cells + PageRowBytes - 2, 2);
+    while (count >= 4 && std::memcmp(cells + 2 * (count - 4), four, 8) == 0) count -= 4;
+  }
+  while (count > 0 && IsBlankGlyph(cells[2 * count - 2]) && black[cells[2 * count - 1]]) --count;
   return count;
 }
