@@ -146,7 +146,7 @@ void PutGlyphs(Page& page, const std::uint8_t* glyphs, std::size_t count) {
 // cursor. 0x1A never reaches the sweeps: the block is cut short before it.
 struct SpecialBytes {
   bool Is[256] = {};
-  constexpr SpecialBytes() { Is['@'] = Is['\r'] = Is['\n'] = true; }
+  constexpr SpecialBytes() { Is[std::uint8_t('@')] = Is[std::uint8_t('\r')] = Is[std::uint8_t('\n')] = true; }
 };
 constexpr SpecialBytes Special;
 
