@@ -154,7 +154,8 @@ TEST(GreetView, HelpAndVersion) {
   RunResult r = RunView({"--help"});
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Stdout.rfind(Usage, 0), 0u) << r.Stdout;
-  EXPECT_NE(r.Stdout.find("last @CLS@"), std::string::npos);
+  for (const char* said : {"last @CLS@", "column 80", "--truecolor", "--no-truecolor", "COLORTERM"})
+    EXPECT_NE(r.Stdout.find(said), std::string::npos) << said;
   EXPECT_EQ(r.Stderr, "");
   // Whatever else the command line holds.
   EXPECT_EQ(RunView({"--bogus", "--help"}).ExitCode, 0);
