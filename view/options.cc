@@ -1,4 +1,4 @@
-// greet-view's options: the output form, iCE colours, the output file.
+// greet-view's options: the output form, iCE colours, 24-bit colours, the output file.
 #include "view/options.h"
 
 #include <cstring>
