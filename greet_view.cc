@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   ViewOptions options;
   std::string message;
-  if (!ParseViewOptions(std::vector<std::string>(argv + 1, argv + argc), std::getenv("TERM"), options,
-                        message)) {
+  ViewEnvironment environment{std::getenv("TERM"), std::getenv("COLORTERM")};
+  if (!ParseViewOptions(std::vector<std::string>(argv + 1, argv + argc), environment, options, message)) {
     Fail(2, message);
     std::fputs(ViewUsage(), stderr);
     return 2;

@@ -28,6 +28,9 @@ bench_kept=files
 view=$build/greet-view
 bulletin=$(cd "$(dirname "$0")/../tests/view/data" && pwd)/bulletin.bbs
 export LC_ALL=C.UTF-8 TERM=xterm
+# The ANSI form in 16 colours by default, whatever terminal runs the script;
+# "ansi24" is the same form in 24-bit colours.
+unset COLORTERM
 if ! command -v iconv >/dev/null; then
   echo "bench-view: iconv is missing" >&2
   exit 2
@@ -54,13 +57,19 @@ page_mb() {
   mb "$(awk -v r="$rows" 'BEGIN { print r * 160 / 1024 }')"
 }
 # A form's arguments: ANSI is the default form.
-form_args() { if [ "$1" = ansi ]; then echo ""; else echo "--$1"; fi; }
+form_args() {
+  case $1 in
+    ansi) echo "" ;;
+    ansi24) echo "--truecolor" ;;
+    *) echo "--$1" ;;
+  esac
+}
 verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit ? "met" : "NOT met") }'; }
 
 echo "greet-view benchmark, $(date +%Y-%m-%d), $(uname -m), build $build"
 echo "medians of $runs rounds; a ratio is the median of greet-view's time over iconv's in each round"
 echo
-printf '%-22s %-5s %10s %10s %7s %-14s %9s %9s\n' "file (10 MB)" "form" "greet-view" "iconv" "ratio" "target" \
+printf '%-22s %-6s %10s %10s %7s %-14s %9s %9s\n' "file (10 MB)" "form" "greet-view" "iconv" "ratio" "target" \
   "peak" "its page"
 for file in pages random page; do
   kept=$(page_mb "$work/$file.bbs")
@@ -69,12 +78,12 @@ for file in pages random page; do
     random) label="random bytes" target=2.0 ;;
     page) label="one page" target= ;;
   esac
-  for form in ansi text html; do
+  for form in ansi ansi24 text html; do
     # shellcheck disable=SC2046 # the form's one argument or none
     set -- $("$build/bench_runs" "$runs" "$work" "$view" $(form_args "$form") "$file.bbs" -- \
                iconv -f CP437 -t UTF-8 "$file.bbs")
     if [ -n "$target" ]; then goal="<= $target $(verdict "$5" "$target")"; else goal="-"; fi
-    printf '%-22s %-5s %10s %10s %7s %-14s %9s %9s\n' "$label" "$form" "$(ms "$1")" "$(ms "$3")" "$5" "$goal" \
+    printf '%-22s %-6s %10s %10s %7s %-14s %9s %9s\n' "$label" "$form" "$(ms "$1")" "$(ms "$3")" "$5" "$goal" \
       "$(mb "$2")" "$kept"
   done
 done
@@ -89,11 +98,12 @@ if command -v valgrind >/dev/null; then
     sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' "$work/cg.log" |
       awk -v b="$(wc -c <"$work/$file")" '{ printf "%.1f", $1 / b }'
   }
-  printf '%-22s %8s %8s %8s %8s\n' "instructions per byte" "ansi" "text" "html" "iconv"
+  printf '%-22s %8s %8s %8s %8s %8s\n' "instructions per byte" "ansi" "ansi24" "text" "html" "iconv"
   for file in pages random page; do
     case $file in pages) label="bulletins" ;; random) label="random bytes" ;; page) label="one page" ;; esac
-    printf '%-22s %8s %8s %8s %8s\n' "$label" "$(per_byte $file.bbs "$view")" \
-      "$(per_byte $file.bbs "$view" --text)" "$(per_byte $file.bbs "$view" --html)" \
+    printf '%-22s %8s %8s %8s %8s %8s\n' "$label" "$(per_byte $file.bbs "$view")" \
+      "$(per_byte $file.bbs "$view" --truecolor)" "$(per_byte $file.bbs "$view" --text)" \
+      "$(per_byte $file.bbs "$view" --html)" \
       "$(per_byte $file.bbs iconv -f CP437 -t UTF-8)"
   done
 else

@@ -7,13 +7,20 @@
 #include "platform/host/sgr_colours.h"
 #include "view/glyph_bytes.h"
 #include "view/page.h"
+#include "view/pc_palette.h"
 
 namespace {
 
-const char* const Palette[16] = {
-    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
-    "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF",
-};
+// A colour of the PC's as the style sheet writes it: "#RRGGBB".
+void AppendColour(std::string& out, int colour) {
+  const char* digits = "0123456789ABCDEF";
+  const Rgb& rgb = PcColour(colour);
+  out += '#';
+  for (std::uint8_t level : {rgb.Red, rgb.Green, rgb.Blue}) {
+    out += digits[level >> 4];
+    out += digits[level & 0x0F];
+  }
+}
 
 void AppendEscaped(std::string& out, const std::string& text) {
   for (char c : text) {
@@ -50,9 +57,9 @@ SpanTable MakeSpanTable(bool ice) {
   for (int attribute = 0; attribute < 256; ++attribute) {
     ShownColours colours = ColoursShown(std::uint8_t(attribute), ice);
     std::string open = colours.Blink ? "<span class=\"blink\" style=\"color:" : "<span style=\"color:";
-    open += Palette[colours.Foreground];
+    AppendColour(open, colours.Foreground);
     open += ";background-color:";
-    open += Palette[colours.Background];
+    AppendColour(open, colours.Background);
     open += "\">";
     std::memcpy(table.Open[attribute], open.data(), open.size());
     table.Length[attribute] = std::uint8_t(open.size());

@@ -1,4 +1,4 @@
-// greet-view's options: the output form, iCE colours, the output file.
+// greet-view's options: the output form, iCE colours, 24-bit colours, the output file.
 #include "view/options.h"
 
 #include <cstring>
@@ -14,9 +14,12 @@ const FormName Forms[] = {{"--text", ViewForm::Text}, {"--html", ViewForm::Html}
 
 }  // namespace
 
-bool ParseViewOptions(const std::vector<std::string>& args, const char* term, ViewOptions& options,
-                      std::string& message) {
+bool ParseViewOptions(const std::vector<std::string>& args, const ViewEnvironment& environment,
+                      ViewOptions& options, std::string& message) {
   options = ViewOptions{};
+  const char* colourTerm = environment.ColourTerm;
+  options.TrueColour =
+      colourTerm && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0);
   std::vector<std::string> files;
   bool optionsEnded = false, outputGiven = false, formGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -33,6 +36,8 @@ bool ParseViewOptions(const std::vector<std::string>& args, const char* term, Vi
       options.Version = true;
     } else if (arg == "--ice") {
       options.Ice = true;
+    } else if (arg == "--truecolor" || arg == "--no-truecolor") {
+      options.TrueColour = arg == "--truecolor";
     } else if (arg.rfind("-o", 0) == 0) {
       std::string path = arg.substr(2);
       if (path.empty()) {
@@ -68,7 +73,8 @@ bool ParseViewOptions(const std::vector<std::string>& args, const char* term, Vi
   if (message.empty() && files.size() > 1) message = "one display file only, not " + std::to_string(files.size());
   if (!message.empty()) return false;
   options.InputPath = files[0];
-  if (!formGiven && term && std::strcmp(term, "dumb") == 0) options.Form = ViewForm::Text;
+  if (!formGiven && environment.Term && std::strcmp(environment.Term, "dumb") == 0)
+    options.Form = ViewForm::Text;
   return true;
 }
 
@@ -90,20 +96,32 @@ int DescriptorOfPath(const std::string& path) {
   return -1;
 }
 
-const char* ViewUsage() { return "usage: greet-view [--text | --html | --png] [--ice] [-o FILE] FILE\n"; }
+const char* ViewUsage() {
+  return "usage: greet-view [--text | --html | --png] [--ice]\n"
+         "                  [--truecolor | --no-truecolor] [-o FILE] FILE\n";
+}
 
 const char* ViewHelp() {
-  return "usage: greet-view [--text | --html | --png] [--ice] [-o FILE] FILE\n"
+  return "usage: greet-view [--text | --html | --png] [--ice]\n"
+         "                  [--truecolor | --no-truecolor] [-o FILE] FILE\n"
          "Shows a display file as a caller's ANSI terminal shows it: its @XX@ colour\n"
          "codes applied, on an 80-column page that grows downward. Only what follows\n"
          "the last @CLS@ is shown. FILE - reads standard input.\n"
          "\n"
          "  (no form)  ANSI text: UTF-8 glyphs (ASCII off a UTF-8 locale) in explicit\n"
-         "             colours, for a terminal or less -R; plain text when TERM=dumb\n"
+         "             colours, every row painted to column 80 (a light terminal shows\n"
+         "             the caller's black page), for a terminal or less -R; plain\n"
+         "             text when TERM=dumb\n"
          "  --text     plain UTF-8 text without colours\n"
          "  --html     a standalone web page\n"
          "  --png      a PNG picture (never to a terminal)\n"
          "  --ice      attribute bit 7 is a bright background, not blinking\n"
+         "  --truecolor\n"
+         "             the ANSI text in the PC's exact colours (24-bit SGR), the\n"
+         "             default when COLORTERM is truecolor or 24bit\n"
+         "  --no-truecolor\n"
+         "             the ANSI text in the terminal's 16 colours, whatever COLORTERM\n"
+         "             says; of the two options the last one given counts\n"
          "  -o FILE    write FILE instead of standard output, replacing it only when\n"
          "             everything was written\n"
          "  --help     this text\n"

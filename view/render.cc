@@ -15,12 +15,17 @@ bool WritePage(const Page& page, const ViewOptions& options, bool utf8, Output& 
   }
   // One row at a time: the output gathers them into its own large blocks.
   std::string text;
+  AnsiStyle ansi;
+  ansi.Utf8 = utf8;
+  ansi.Ice = options.Ice;
+  ansi.TrueColour = options.TrueColour;
+  ansi.Blank = page.BlankAttribute;
   if (options.Form == ViewForm::Html) AppendHtmlStart(text, HtmlTitle(options.InputPath));
   for (std::size_t row = 0; row < page.Rows; ++row) {
     const std::uint8_t* cells = PageRow(page, row);
     switch (options.Form) {
       case ViewForm::Ansi:
-        AppendAnsiRow(text, cells, utf8, options.Ice);
+        AppendAnsiRow(text, cells, ansi);
         break;
       case ViewForm::Text:
         AppendTextRow(text, cells);

@@ -46,9 +46,11 @@ std::string TmuxCommand(const TmuxSession& s, const std::vector<std::string>& ar
   return RunProcess(c).Stdout;
 }
 
-std::string CapturePane(const TmuxSession& s, bool escapes) {
-  if (escapes) return TmuxCommand(s, {"capture-pane", "-p", "-e"});
-  return TmuxCommand(s, {"capture-pane", "-p"});
+std::string CapturePane(const TmuxSession& s, bool escapes, bool trailingSpaces) {
+  std::vector<std::string> args = {"capture-pane", "-p"};
+  if (escapes) args.push_back("-e");
+  if (trailingSpaces) args.push_back("-N");
+  return TmuxCommand(s, args);
 }
 
 std::string PaneFormat(const TmuxSession& s, const std::string& format) {

@@ -25,8 +25,9 @@ void StartTmux(TmuxSession& s, int columns, int rows, const std::string& dir,
 void StopTmux(TmuxSession& s);
 // Runs a tmux command on the session's server and gives what it printed.
 std::string TmuxCommand(const TmuxSession& s, const std::vector<std::string>& args);
-// capture-pane -p (text) or -e (with escape sequences).
-std::string CapturePane(const TmuxSession& s, bool escapes = false);
+// capture-pane -p (text) or -e (with escape sequences); with trailingSpaces
+// (-N) a row keeps the spaces written at its end.
+std::string CapturePane(const TmuxSession& s, bool escapes = false, bool trailingSpaces = false);
 // A tmux format of the pane, such as "#{cursor_flag}", without its line end.
 std::string PaneFormat(const TmuxSession& s, const std::string& format);
 // Polls (bounded, about ten seconds) until the pane's text holds `needle`.

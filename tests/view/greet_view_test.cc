@@ -24,15 +24,17 @@
 #include "tests/support/child_env.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pseudo_terminal.h"
-#include "tests/support/child_env.h"
 #include "tests/support/shell_quote.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/terminal_capture.h"
 #include "tests/support/unprivileged.h"
 #include "tests/view/view_run.h"
 
 namespace {
 
-const char* const Usage = "usage: greet-view [--text | --html | --png] [--ice] [-o FILE] FILE\n";
+const char* const Usage =
+    "usage: greet-view [--text | --html | --png] [--ice]\n"
+    "                  [--truecolor | --no-truecolor] [-o FILE] FILE\n";
 
 struct FormCase {
   const char* name;
@@ -49,6 +51,23 @@ const FormCase FormCases[] = {
     {"AnsiLocaleFromLang", {}, {"LC_ALL=", "LANG=C"}, "bulletin.ascii.ansi"},
     {"AnsiUtf8FromLang", {}, {"LC_ALL=", "LANG=C.UTF-8"}, "bulletin.ansi"},
     {"AnsiIce", {"--ice"}, {}, "bulletin.ice.ansi"},
+    // 24-bit colours from COLORTERM or the options: an option beats
+    // COLORTERM, and the last of the two options counts.
+    {"TrueColourFromColorterm", {}, {"COLORTERM=truecolor"}, "bulletin.truecolor.ansi"},
+    {"TrueColourFrom24bit", {}, {"COLORTERM=24bit"}, "bulletin.truecolor.ansi"},
+    {"TrueColourIce", {"--ice"}, {"COLORTERM=truecolor"}, "bulletin.truecolor.ice.ansi"},
+    {"SixteenColoursForOtherColorterms", {}, {"COLORTERM=yes"}, "bulletin.ansi"},
+    {"TrueColourOption", {"--truecolor"}, {}, "bulletin.truecolor.ansi"},
+    {"TrueColourOptionIce", {"--truecolor", "--ice"}, {"COLORTERM=yes"}, "bulletin.truecolor.ice.ansi"},
+    {"NoTrueColourOverColorterm", {"--no-truecolor"}, {"COLORTERM=truecolor"}, "bulletin.ansi"},
+    {"LastOptionWins", {"--truecolor", "--no-truecolor"}, {}, "bulletin.ansi"},
+    {"LastOptionWinsOverColorterm", {"--no-truecolor", "--truecolor"}, {"COLORTERM=24bit"},
+     "bulletin.truecolor.ansi"},
+    {"TrueColourOffUtf8", {"--truecolor"}, {"LC_ALL=C"}, "bulletin.truecolor.ascii.ansi"},
+    // The colours are the ANSI form's alone.
+    {"TrueColourOnADumbTerminal", {"--truecolor"}, {"TERM=dumb"}, "bulletin.txt"},
+    {"TextWithTrueColour", {"--text"}, {"COLORTERM=truecolor"}, "bulletin.txt"},
+    {"HtmlWithTrueColour", {"--html", "--truecolor"}, {}, "bulletin.html"},
     {"TextWhateverTheLocale", {"--text"}, {"LC_ALL=C"}, "bulletin.txt"},
     {"TextOnADumbTerminal", {}, {"TERM=dumb"}, "bulletin.txt"},
     {"Html", {"--html"}, {"TERM=dumb"}, "bulletin.html"},
@@ -95,7 +114,8 @@ TEST(GreetView, OnlyThePageAfterTheLastCls) {
   RunResult r = RunView({"--text", dir / "two.bbs"});
   EXPECT_EQ(r.Stdout, "\nsecond\n");
   r = RunView({dir / "two.bbs"});
-  EXPECT_EQ(r.Stdout, "\x1b[0m\n\x1b[0;93;40msecond\x1b[0m\n");
+  EXPECT_EQ(r.Stdout, "\x1b[0;37;40m" + std::string(80, ' ') + "\x1b[0m\n\x1b[0;93;40msecond\x1b[0;37;40m" +
+                          std::string(74, ' ') + "\x1b[0m\n");
 }
 
 TEST(GreetView, APageWithoutRows) {
@@ -126,15 +146,16 @@ TEST(GreetView, ALongPageWhole) {
   r = RunView({dir / "long.bbs"});
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(std::count(r.Stdout.begin(), r.Stdout.end(), '\n'), 8000);
-  EXPECT_NE(r.Stdout.find("\x1b[0;31;40mline 7998\x1b[0m\n\x1b[0;35;40mline 7999\x1b[0m\n"),
-            std::string::npos);
+  std::string tail = "\x1b[0;37;40m" + std::string(71, ' ') + "\x1b[0m\n";
+  EXPECT_NE(r.Stdout.find("\x1b[0;31;40mline 7998" + tail + "\x1b[0;35;40mline 7999" + tail), std::string::npos);
 }
 
 TEST(GreetView, HelpAndVersion) {
   RunResult r = RunView({"--help"});
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Stdout.rfind(Usage, 0), 0u) << r.Stdout;
-  EXPECT_NE(r.Stdout.find("last @CLS@"), std::string::npos);
+  for (const char* said : {"last @CLS@", "column 80", "--truecolor", "--no-truecolor", "COLORTERM"})
+    EXPECT_NE(r.Stdout.find(said), std::string::npos) << said;
   EXPECT_EQ(r.Stderr, "");
   // Whatever else the command line holds.
   EXPECT_EQ(RunView({"--bogus", "--help"}).ExitCode, 0);
@@ -609,7 +630,7 @@ TEST(GreetView, ACodeCutShortByTheEndIsShownAsText) {
   EXPECT_EQ(text.ExitCode, 0);
   EXPECT_EQ(text.Stdout, "x@1\n");
   RunResult ansi = RunView({dir / "cut.bbs"});
-  EXPECT_EQ(ansi.Stdout, "\x1b[0;37;40mx@1\x1b[0m\n");
+  EXPECT_EQ(ansi.Stdout, "\x1b[0;37;40mx@1" + std::string(77, ' ') + "\x1b[0m\n");
   EXPECT_NE(RunView({"--html", dir / "cut.bbs"}).Stdout.find(">x@1<"), std::string::npos);
 }
 
@@ -631,6 +652,36 @@ TEST(GreetView, APictureWithAnOutputFileIsWrittenFromATerminal) {
   int sent = -1;
   ASSERT_EQ(ioctl(t.Master, FIONREAD, &sent), 0);
   EXPECT_EQ(sent, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Only the environment and the options choose the colours: a terminal as
+// standard output gets the bytes that a pipe gets.
+class GreetViewOnATerminal : public TerminalCapture {};
+
+TEST_F(GreetViewOnATerminal, TheSameBytesAsAPipe) {
+  struct Case {
+    std::vector<std::string> Set;
+    const char* Expected;
+  } cases[] = {
+      {{}, "bulletin.ansi"},
+      {{"COLORTERM=truecolor"}, "bulletin.truecolor.ansi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Expected);
+    std::vector<std::string> set = {"TERM=xterm", "LC_ALL=C.UTF-8", "ASAN_OPTIONS=" + ChildAsanOptions()};
+    set.insert(set.end(), c.Set.begin(), c.Set.end());
+    Command command;
+    command.Args = {GREET_VIEW_BINARY, DataPath("bulletin.bbs")};
+    command.Env = EnvironmentWith(set, {"LANG=", "LC_", "COLORTERM="});
+    command.StdoutFd = terminal_.Slave;
+    RunResult r = RunProcess(command);
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(Sent(), DataFile(c.Expected));
+  }
 }
 
 }  // namespace

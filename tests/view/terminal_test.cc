@@ -1,5 +1,7 @@
 // greet-view in a real terminal (tmux, 80 x 25): every cell of the page
-// shows its glyph and colours, and a picture is refused there.
+// shows its glyph and colours, in 16 colours and in 24 bits, every row
+// black to column 80 after its last shown cell; and a picture is refused
+// there.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,28 +20,42 @@ namespace {
 
 // The SGR colour numbers of the PC's colours 0-15.
 const int AnsiForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+// The PC's colours 0-15 as the colour adapter shows them.
+const int PcRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                       0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-struct Expected {
-  std::string Glyph;
-  int Foreground, Background;
-  bool Blink;
+struct Colours {
+  bool Ice, TrueColour;
 };
 
-Expected CellShown(std::uint8_t glyph, std::uint8_t attribute, bool ice) {
-  int background = BackgroundColour(attribute, ice);
-  return Expected{Cp437ToUtf8(glyph), AnsiForeground[attribute & 0x0F],
-                  AnsiForeground[background] + 10, !ice && (attribute & 0x80) != 0};
+// A cell as tmux should hold it: glyph, colours and blink.
+PaneCell CellShown(const std::string& glyph, int foreground, int background, bool blink, bool trueColour) {
+  if (trueColour) return PaneCell{glyph, 38, 48, blink, PcRgb[foreground], PcRgb[background]};
+  return PaneCell{glyph, AnsiForeground[foreground], AnsiForeground[background] + 10, blink, -1, -1};
 }
 
-class InTerminal : public testing::TestWithParam<bool> {};
+void ExpectCell(const PaneCell& got, const PaneCell& want) {
+  EXPECT_EQ(got.Glyph, want.Glyph);
+  EXPECT_EQ(got.Foreground, want.Foreground);
+  EXPECT_EQ(got.Background, want.Background);
+  EXPECT_EQ(got.Blink, want.Blink);
+  EXPECT_EQ(got.ForegroundRgb, want.ForegroundRgb);
+  EXPECT_EQ(got.BackgroundRgb, want.BackgroundRgb);
+}
+
+class InTerminal : public testing::TestWithParam<Colours> {};
 
 TEST_P(InTerminal, EveryCellAsThePageSays) {
-  bool ice = GetParam();
+  Colours colours = GetParam();
+  bool ice = colours.Ice;
   std::string bbs = DataPath("bulletin.bbs");
   std::string view = ShellQuote(GREET_VIEW_BINARY);
-  std::string command = "LC_ALL=C.UTF-8 ASAN_OPTIONS=verify_asan_link_order=0 " + view +
-                        (ice ? " --ice " : " ") + ShellQuote(bbs) + "; echo rc=$?; " + view + " --png " +
-                        ShellQuote(bbs) + "; echo png=$?; sleep 30";
+  // The colours from the environment, as a terminal that takes 24-bit
+  // colours says it does.
+  std::string command = std::string("unset COLORTERM; LC_ALL=C.UTF-8 ASAN_OPTIONS=verify_asan_link_order=0 ") +
+                        (colours.TrueColour ? "COLORTERM=truecolor " : "") + view + (ice ? " --ice " : " ") +
+                        ShellQuote(bbs) + "; echo rc=$?; " + view + " --png " + ShellQuote(bbs) +
+                        "; echo png=$?; sleep 30";
   TmuxSession session;
   StartTmux(session, 80, 25, "", command);
   ASSERT_TRUE(WaitForPane(session, "png=")) << CapturePane(session);
@@ -49,29 +65,26 @@ TEST_P(InTerminal, EveryCellAsThePageSays) {
   FileIdentity read;
   ASSERT_TRUE(ReadDisplayFile(bbs, page, read, message)) << message;
   ASSERT_EQ(page.Rows, 16u);
-  std::vector<std::vector<PaneCell>> pane = ParsePane(CapturePane(session, true));
+  ASSERT_EQ(page.BlankAttribute, 0x07);
+  std::vector<std::vector<PaneCell>> pane = ParsePane(CapturePane(session, true, true));
   ASSERT_GE(pane.size(), 25u);
   for (std::size_t row = 0; row < page.Rows; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row + 1));
+    // Every row written to its last column, and no further.
+    ASSERT_EQ(pane[row].size(), std::size_t(PageColumns));
     const std::uint8_t* cells = PageRow(page, row);
     int shown = ShownCells(cells, ice);
     for (int column = 0; column < PageColumns; ++column) {
-      SCOPED_TRACE("row " + std::to_string(row + 1) + " column " + std::to_string(column + 1));
-      bool inPane = std::size_t(column) < pane[row].size();
+      SCOPED_TRACE("column " + std::to_string(column + 1));
       if (column >= shown) {
-        // Left out: the terminal's own blank, if tmux shows it at all.
-        if (inPane) {
-          EXPECT_EQ(pane[row][column].Glyph, " ");
-          EXPECT_EQ(pane[row][column].Background, -1);
-        }
+        // After the last shown cell: spaces, light grey on black.
+        ExpectCell(pane[row][column], CellShown(" ", 7, 0, false, colours.TrueColour));
         continue;
       }
-      ASSERT_TRUE(inPane);
-      Expected e = CellShown(cells[2 * column], cells[2 * column + 1], ice);
-      const PaneCell& cell = pane[row][column];
-      EXPECT_EQ(cell.Glyph, e.Glyph);
-      EXPECT_EQ(cell.Foreground, e.Foreground);
-      EXPECT_EQ(cell.Background, e.Background);
-      EXPECT_EQ(cell.Blink, e.Blink);
+      std::uint8_t attribute = cells[2 * column + 1];
+      ExpectCell(pane[row][column], CellShown(Cp437ToUtf8(cells[2 * column]), attribute & 0x0F,
+                                              BackgroundColour(attribute, ice),
+                                              !ice && (attribute & 0x80) != 0, colours.TrueColour));
     }
   }
   std::vector<std::string> lines = SplitLines(CapturePane(session));
@@ -80,9 +93,12 @@ TEST_P(InTerminal, EveryCellAsThePageSays) {
   EXPECT_EQ(lines[18], "png=2");
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, InTerminal, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "Ice" : "Blink");
+INSTANTIATE_TEST_SUITE_P(Colours, InTerminal,
+                         testing::Values(Colours{false, false}, Colours{true, false}, Colours{false, true},
+                                         Colours{true, true}),
+                         [](const testing::TestParamInfo<Colours>& info) {
+                           return std::string(info.param.Ice ? "Ice" : "Blink") +
+                                  (info.param.TrueColour ? "TrueColour" : "");
                          });
 
 }  // namespace

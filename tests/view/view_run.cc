@@ -22,7 +22,8 @@ RunResult RunView(const std::vector<std::string>& args, const std::vector<std::s
   Command c;
   c.Args = {GREET_VIEW_BINARY};
   c.Args.insert(c.Args.end(), args.begin(), args.end());
-  c.Env = EnvironmentWith(unique, {"LANG=", "LC_"});
+  // COLORTERM too: the test's own terminal must not choose the colours.
+  c.Env = EnvironmentWith(unique, {"LANG=", "LC_", "COLORTERM="});
   c.InputFd = inputFd;
   return RunProcess(c);
 }

@@ -12,7 +12,8 @@ std::string DataPath(const std::string& name);
 std::string DataFile(const std::string& name);
 
 // Runs greet-view with the arguments in a UTF-8 locale and TERM=xterm,
-// unless env sets them ("NAME=value" entries on top of the test's own).
+// without COLORTERM, unless env sets them ("NAME=value" entries on top of
+// the test's own).
 RunResult RunView(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                   int inputFd = -1);
 
