@@ -45,6 +45,8 @@ std::string_view AskedText(int argc, char** argv) {
 }
 
 void Program() {
+  // First in the exit chain, so last to run: it sees the end that counts.
+  StartDiagnosis();
   ConsoleStartup();
   StartWindowManager();
   CalendarStartup();

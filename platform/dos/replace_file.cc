@@ -35,8 +35,8 @@ int DosCreateReplacing(std::string_view dosPath, const FileIdentity* inputs, int
   WholeFileOutcome outcome = StartWholeFile(walked, rules, file);
   CloseWalk(walked);
   if (outcome.Result == WholeFileResult::Refused) {
-    // Only the directory's refusal has a remedy that the sysop must be told.
-    if (outcome.Why == WholeFileRefusal::Directory) SetDiagnostic(outcome.Reason);
+    // Each refusal names the file and why, in the words of the rule.
+    SetDiagnostic(outcome.Reason);
     return DosAccessDenied;
   }
   if (int code = CodeOf(outcome)) return code;
@@ -58,7 +58,10 @@ int DosFinishReplacing(int handle) {
   CheckTermination();
   WholeFileOutcome outcome = FinishWholeFile(PendingReplacement.File);
   PendingReplacement = Replacement{};
-  if (outcome.Result == WholeFileResult::Refused) return DosAccessDenied;
+  if (outcome.Result == WholeFileResult::Refused) {
+    SetDiagnostic(outcome.Reason);
+    return DosAccessDenied;
+  }
   return CodeOf(outcome);
 }
 

@@ -122,7 +122,8 @@ std::set<std::string> Names(const std::string& dir) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
     names.insert(entry.path().lexically_relative(dir).string());
-  names.erase("rc");  // the pane's exit code
+  names.erase("rc");      // the pane's exit code
+  names.erase("stderr");  // and its standard error
   return names;
 }
 
