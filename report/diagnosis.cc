@@ -139,14 +139,15 @@ void DiagnoseEnd() {
   // a file of the run in the bulletin's place, another run's lock).
   if (!Runtime.RunErrorRaised || Diagnostic.Line.empty()) {
     std::string line;
+    // A signal's end (128 + n) is the last end made, whatever came before.
     if (Runtime.RunErrorRaised)
       line = RunErrorLine(code);
+    else if (code > 128 && code < 128 + 65)
+      line = SignalLine(code - 128);
     else if (Report.MissingSettings != Concern::None)
       line = MissingSettingsLine(code);
     else if (WindowManager.ErrorAborted)
       line = WindowLine();
-    else if (code > 128 && code < 128 + 65)
-      line = SignalLine(code - 128);
     else
       line = "ended with exit code " + std::to_string(code);
     Diagnostic.Line.clear();

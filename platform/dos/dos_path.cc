@@ -97,7 +97,8 @@ std::string ShownDosPath(std::string_view dosPath, std::string_view asWritten) {
   // What the saved state of a failure says is not disturbed by the look.
   DiagnosticState kept = Diagnostic;
   WalkedPath walked;
-  int code = WalkDosPath(dosPath, false, walked);
+  // A final link is shown as itself: it is the name greet was given.
+  int code = WalkDosPath(dosPath, false, walked, false);
   CloseWalk(walked);
   Diagnostic = kept;
   std::string shown;

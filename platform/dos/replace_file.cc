@@ -1,6 +1,8 @@
 // Replacing a file whole, in DOS codes.
 #include "platform/dos/replace_file.h"
 
+#include <unistd.h>
+
 #include "platform/base/diagnostic.h"
 #include "platform/base/error_codes.h"
 #include "platform/base/signal_notes.h"
@@ -11,6 +13,18 @@
 Replacement PendingReplacement;
 
 namespace {
+
+// A refusal's reason opens with the file as the walk showed it; one named
+// from the current directory is told with that directory's path.
+void TellRefusal(const std::string& reason) {
+  char here[4096];
+  if (reason.rfind(".:", 0) == 0 && getcwd(here, sizeof here))
+    SetDiagnostic(std::string(here) + reason.substr(1));
+  else if (!reason.empty() && reason[0] != '/' && getcwd(here, sizeof here))
+    SetDiagnostic(std::string(here) + "/" + reason);
+  else
+    SetDiagnostic(reason);
+}
 
 int CodeOf(const WholeFileOutcome& outcome) {
   return outcome.Result == WholeFileResult::Done ? DosOk : DosErrorFromErrno(outcome.Error, true);
@@ -36,7 +50,7 @@ int DosCreateReplacing(std::string_view dosPath, const FileIdentity* inputs, int
   CloseWalk(walked);
   if (outcome.Result == WholeFileResult::Refused) {
     // Each refusal names the file and why, in the words of the rule.
-    SetDiagnostic(outcome.Reason);
+    TellRefusal(outcome.Reason);
     return DosAccessDenied;
   }
   if (int code = CodeOf(outcome)) return code;
@@ -59,7 +73,7 @@ int DosFinishReplacing(int handle) {
   WholeFileOutcome outcome = FinishWholeFile(PendingReplacement.File);
   PendingReplacement = Replacement{};
   if (outcome.Result == WholeFileResult::Refused) {
-    SetDiagnostic(outcome.Reason);
+    TellRefusal(outcome.Reason);
     return DosAccessDenied;
   }
   return CodeOf(outcome);
