@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/base/short_string.h"
 #include "platform/io/record_file.h"
@@ -77,6 +78,10 @@ extern ReportState Report;
 // The report of a program's start: the record as above (numbers 0, texts
 // empty, files unbound), then the window manager's reset and those below.
 void ResetReport();
+
+// The program's own name and version, as the status window's title and the
+// bulletin's credit line show them.
+inline constexpr std::string_view BannerVersion = "Greeter Ver 1.01";
 
 // The fixed file names, in the current directory.
 inline constexpr const char* ConfigFileName = "GREET.CFG";

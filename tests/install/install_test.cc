@@ -197,7 +197,7 @@ TEST_P(Install, ProgramManPageAndExamples) {
 
   RunResult version = Execute({root + "/bin/greet", "--version"});
   EXPECT_EQ(version.ExitCode, 0);
-  EXPECT_EQ(version.Stdout, "greet " GREET_VERSION "\n");
+  EXPECT_EQ(version.Stdout, "greet " GREET_VERSION " (Greeter Ver 1.01)\n");
 
   RunResult page = Execute({"man", "-l", root + "/share/man/man1/greet.1.gz"},
                            EnvironmentWith({"MANPAGER=cat", "PAGER=cat", "MANWIDTH=80"}));
@@ -291,7 +291,8 @@ TEST_F(Package, DebianPackage) {
   ASSERT_EQ(Execute({"dpkg-deb", "-x", Deb, unpacked.Path}).ExitCode, 0);
   EXPECT_TRUE(Contains(ReadFile(unpacked / "usr/share/doc/greet/examples/systemd/greet.service"),
                        "\nExecStart=/usr/bin/greet\n"));
-  EXPECT_EQ(Execute({unpacked / "usr/bin/greet", "--version"}).Stdout, "greet " GREET_VERSION "\n");
+  EXPECT_EQ(Execute({unpacked / "usr/bin/greet", "--version"}).Stdout,
+            "greet " GREET_VERSION " (Greeter Ver 1.01)\n");
   ExpectStripped(unpacked / "usr/bin/greet");
   ExpectStripped(unpacked / "usr/bin/greet-view");
 }

@@ -105,7 +105,7 @@ const BadInputCase BadInputCases[] = {
     {"ShortHelp", Unchanged, {"-h"}, Where::Pty, 0, 0, "xterm", false, 0, Files::AsTheyWere, Usage,
      true},
     {"Version", Unchanged, {"--version"}, Where::Pty, 0, 0, "xterm", false, 0, Files::AsTheyWere,
-     "greet " GREET_VERSION "\n", true},
+     "greet " GREET_VERSION " (Greeter Ver 1.01)\n", true},
     {"AbbreviatedVersion", Unchanged, {"--ver"}, Where::Pipe, 0, 0, nullptr, false, 0,
      Files::Written, GoodScreen, true},
     {"HelpInCapitals", Unchanged, {"-H"}, Where::Pipe, 0, 0, nullptr, false, 0, Files::Written,
