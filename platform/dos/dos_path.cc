@@ -114,6 +114,10 @@ std::string ShownDosPath(std::string_view dosPath, std::string_view asWritten) {
       shown += asWritten.substr(offsets[walked.PathSteps]);
     }
   }
+  // "." on the way (line 4 of GREET.CFG may name the run directory so)
+  // adds nothing to the path a person reads.
+  for (std::size_t at; (at = shown.find("/./")) != std::string::npos;) shown.erase(at, 2);
+  if (shown.rfind("./", 0) == 0) shown.erase(0, 2);
   if (shown.empty() || shown[0] != '/') {
     // Named from the current directory: its own path tells where that was.
     char here[4096];
