@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 
 #include "greet_run.h"
@@ -214,19 +215,44 @@ TEST(Diagnostic, AFileSizeLimitNamesTheBulletin) {
   EXPECT_EQ(ReadFile(dir / "NEWUSERS.BBS"), "yesterday's bulletin\r\n");
 }
 
-// The user database cut short under the scan: 100, and which record.
-TEST(Diagnostic, ADatabaseCutShortWhileReadIsTold) {
-  RunDir dir;
-  PreparedWithPat(dir);
-  RunResult r = RunInDir(dir.Path, {"sh", "-c",
-                                    "LD_PRELOAD=\"$LD_PRELOAD:$1\" READ_FAULT_FILE=\"$PWD/"
-                                    "BBS/DATA/ALLUSERS.DAT\" READ_FAULT_OFFSET=1000 \"$0\"",
-                                    GREET_BINARY, READ_FAULT_LIBRARY});
-  EXPECT_EQ(r.ExitCode, 100);
-  EXPECT_EQ(r.Stderr, "greet: " + dir.Path +
-                          "/BBS/DATA/ALLUSERS.DAT: cut short while it was read (record 1 of 733 "
-                          "bytes is incomplete) (run-time error 100); no bulletin was written (" +
-                          dir.Path + "/NEWUSERS.BBS does not exist yet)\n");
+// The user database read through the read-fault shim: its reads end (cut
+// short, 100, and which record), fail with EIO (162) or raise a signal, a
+// fault (an internal error, to be reported) or one sent from outside.
+TEST(Diagnostic, ReadFaultsOfTheDatabaseAreTold) {
+  struct Fault {
+    const char* Settings;
+    int ExitCode;
+    std::string Line;
+  };
+  const std::string users = "DIR/BBS/DATA/ALLUSERS.DAT: ";
+  const std::string none = "; no bulletin was written (DIR/NEWUSERS.BBS does not exist yet)";
+  const Fault faults[] = {
+      {"", 100,
+       users + "cut short while it was read (record 1 of 733 bytes is incomplete) (run-time "
+               "error 100)" + none},
+      {"READ_FAULT_ERRNO=5", 162, users + "Input/output error (run-time error 162)" + none},
+      {"READ_FAULT_SIGNAL=11", 128 + SIGSEGV,
+       "internal error: stopped by signal 11 (SIGSEGV); please report it"},
+      {"READ_FAULT_SIGNAL=10", 128 + SIGUSR1, "stopped by signal 10 (SIGUSR1)"},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.Settings);
+#ifdef GREET_NO_FATAL_HANDLERS
+    // Built for the sanitizers, whose own reports take the fatal signals.
+    if (f.ExitCode > 128) continue;
+#endif
+    RunDir dir;
+    PreparedWithPat(dir);
+    RunResult r = RunInDir(dir.Path, {"sh", "-c",
+                                      "LD_PRELOAD=\"$LD_PRELOAD:$1\" READ_FAULT_FILE=\"$PWD/"
+                                      "BBS/DATA/ALLUSERS.DAT\" READ_FAULT_OFFSET=1000 " +
+                                          std::string(f.Settings) + " \"$0\"",
+                                      GREET_BINARY, READ_FAULT_LIBRARY});
+    EXPECT_EQ(r.ExitCode, f.ExitCode);
+    // After a signal's end the shell that ran greet adds its own line.
+    std::string own = f.ExitCode > 128 ? r.Stderr.substr(0, r.Stderr.find('\n') + 1) : r.Stderr;
+    EXPECT_EQ(own, "greet: " + WithDir(f.Line, dir.Path) + "\n");
+  }
 }
 
 }  // namespace
