@@ -116,11 +116,18 @@ std::string WindowLine() {
 std::string MissingSettingsLine(int code) {
   std::string line = Shown(Report.MissingSettings) + ": " + ReasonOf(code);
   const char* name = Report.MissingSettings == Concern::Config ? ConfigFileName : ColourFileName;
-  return line + " (greet reads " + name +
-         " from the current directory: start it in its run directory)";
+  line += " (greet reads " + std::string(name) +
+          " from the current directory: start it in its run directory";
+  // The screen's text sends the sysop to a DOS program: the Linux answer.
+  if (Report.MissingSettings == Concern::Config) line += "; greet(1) gives its nine lines";
+  return line + ")";
 }
 
 std::string RunErrorLine(int code) {
+  if (code == DosInvalidHandle && Report.Concerning == Concern::DisplayFile &&
+      Report.Config.DisplayFileName.Empty())
+    return "standard output: closed when greet started, and GREET.CFG's empty line 5 sends "
+           "the bulletin there (run-time error 006)";
   if (Internal(code))
     return "internal error: run-time error " + Code(code) + " on " + Shown(Report.Concerning);
   return Shown(Report.Concerning) + ": " + ReasonOf(code) + " (run-time error " + Code(code) + ")";

@@ -36,6 +36,9 @@ std::string WithDir(std::string text, const std::string& dir) {
 }
 
 const std::string Kept = "; yesterday's bulletin DIR/NEWUSERS.BBS was kept";
+const std::string ConfigHint =
+    " (greet reads GREET.CFG from the current directory: start it in its run directory; "
+    "greet(1) gives its nine lines); no bulletin was written";
 
 void NoConfig(RunDir& dir) { std::filesystem::remove(dir / "GREET.CFG"); }
 void ConfigADirectory(RunDir& dir) {
@@ -83,17 +86,13 @@ void RunDirectoryOthersWrite(RunDir& dir) { chmod(dir.Path.c_str(), 0777); }
 
 const FailureCase Failures[] = {
     {"NoConfig", NoConfig, false, false, 2, false,
-     "DIR/GREET.CFG: No such file or directory (greet reads GREET.CFG from the current "
-     "directory: start it in its run directory); no bulletin was written"},
+     "DIR/GREET.CFG: No such file or directory" + ConfigHint},
     {"ConfigADirectory", ConfigADirectory, false, false, 5, false,
-     "DIR/GREET.CFG: Is a directory (greet reads GREET.CFG from the current directory: start it "
-     "in its run directory); no bulletin was written"},
+     "DIR/GREET.CFG: Is a directory" + ConfigHint},
     {"ConfigUnreadable", ConfigUnreadable, true, false, 5, false,
-     "DIR/GREET.CFG: Permission denied (greet reads GREET.CFG from the current directory: start "
-     "it in its run directory); no bulletin was written"},
+     "DIR/GREET.CFG: Permission denied" + ConfigHint},
     {"ConfigAFifo", ConfigAFifo, false, false, 5, false,
-     "DIR/GREET.CFG: not a regular file (a FIFO, a device or a socket) (greet reads GREET.CFG "
-     "from the current directory: start it in its run directory); no bulletin was written"},
+     "DIR/GREET.CFG: not a regular file (a FIFO, a device or a socket)" + ConfigHint},
     // The name as the look-up found it, not the DOS name it looked for.
     {"ColoursMissingBesideLowerCaseConfig", ConfigInLowerCase, false, false, 2, false,
      "DIR/COLORS.CFG: No such file or directory (greet reads COLORS.CFG from the current "
@@ -213,6 +212,23 @@ TEST(Diagnostic, AFileSizeLimitNamesTheBulletin) {
   EXPECT_EQ(r.Stderr, "greet: " + dir.Path + "/NEWUSERS.BBS: File too large (run-time error 101)" +
                           WithDir(Kept, dir.Path) + "\n");
   EXPECT_EQ(ReadFile(dir / "NEWUSERS.BBS"), "yesterday's bulletin\r\n");
+}
+
+// An empty line 5 sends the bulletin to standard output, which greet was
+// started without: 6, and why.
+TEST(Diagnostic, ABulletinForAClosedStandardOutputIsTold) {
+  RunDir dir;
+  dir.DisplayName = "";
+  PreparedWithPat(dir);
+  // Not under faketime, whose own files would take descriptor 1.
+  Command greet;
+  greet.Args = {"sh", "-c", "exec \"$0\" >&-", GREET_BINARY};
+  greet.Dir = dir.Path;
+  RunResult r = RunProcess(greet);
+  EXPECT_EQ(r.ExitCode, 6);
+  EXPECT_EQ(r.Stderr, "greet: standard output: closed when greet started, and GREET.CFG's empty "
+                      "line 5 sends the bulletin there (run-time error 006); no bulletin was "
+                      "written to standard output\n");
 }
 
 // The user database read through the read-fault shim: its reads end (cut
