@@ -63,7 +63,7 @@ demo: setup-demo
 bench: build
 	./tools/bench.sh $(BUILD)
 
-# make bench-view: time greet-view on display files of 1 and 10 MB (see tools/view_bench.sh).
+# make bench-view: greet-view beside iconv on 10 MB display files, as ratios (see tools/view_bench.sh).
 bench-view: build
 	./tools/view_bench.sh $(BUILD)
 

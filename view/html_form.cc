@@ -1,8 +1,11 @@
 // The web page form.
 #include "view/html_form.h"
 
+#include <cstring>
+
 #include "platform/host/cp437.h"
 #include "platform/host/sgr_colours.h"
+#include "view/glyph_bytes.h"
 #include "view/page.h"
 
 namespace {
@@ -34,6 +37,36 @@ bool IsUtf8(const std::string& text) {
   }
   return true;
 }
+
+// The opening tag of a run of each attribute, made once for each colour
+// rule.
+struct SpanTable {
+  char Open[256][80];
+  std::uint8_t Length[256];
+};
+
+SpanTable MakeSpanTable(bool ice) {
+  SpanTable table{};
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    ShownColours colours = ColoursShown(std::uint8_t(attribute), ice);
+    std::string open = colours.Blink ? "<span class=\"blink\" style=\"color:" : "<span style=\"color:";
+    open += Palette[colours.Foreground];
+    open += ";background-color:";
+    open += Palette[colours.Background];
+    open += "\">";
+    std::memcpy(table.Open[attribute], open.data(), open.size());
+    table.Length[attribute] = std::uint8_t(open.size());
+  }
+  return table;
+}
+
+const SpanTable& SpanTableOf(bool ice) {
+  static const SpanTable Plain = MakeSpanTable(false);
+  static const SpanTable Ice = MakeSpanTable(true);
+  return ice ? Ice : Plain;
+}
+
+constexpr char SpanEnd[] = "</span>";
 
 }  // namespace
 
@@ -72,25 +105,25 @@ void AppendHtmlStart(std::string& out, const std::string& title) {
 }
 
 void AppendHtmlRow(std::string& out, const std::uint8_t* cells, bool first, bool ice) {
-  if (!first) out += '\n';
+  static const GlyphBytes& Glyphs = GlyphBytesOf(GlyphForm::HtmlUtf8);
+  const SpanTable& spans = SpanTableOf(ice);
   int shown = ShownCells(cells, ice);
+  // Each cell a span of its own at most, and its glyph.
+  char row[1 + PageColumns * (sizeof spans.Open[0] + sizeof SpanEnd + GlyphRoom)];
+  char* end = row;
+  if (!first) *end++ = '\n';
   for (int c = 0; c < shown;) {
     std::uint8_t attribute = cells[2 * c + 1];
-    ShownColours colours = ColoursShown(attribute, ice);
-    out += colours.Blink ? "<span class=\"blink\" style=\"color:" : "<span style=\"color:";
-    out += Palette[colours.Foreground];
-    out += ";background-color:";
-    out += Palette[colours.Background];
-    out += "\">";
-    for (; c < shown && cells[2 * c + 1] == attribute; ++c) {
-      std::uint8_t glyph = cells[2 * c];
-      if (glyph == '&') out += "&amp;";
-      else if (glyph == '<') out += "&lt;";
-      else if (glyph == '>') out += "&gt;";
-      else out += Cp437ToUtf8(glyph);
-    }
-    out += "</span>";
+    int run = c + 1;
+    while (run < shown && cells[2 * run + 1] == attribute) ++run;
+    std::memcpy(end, spans.Open[attribute], spans.Length[attribute]);
+    end += spans.Length[attribute];
+    end = PutGlyphBytes(end, cells, c, run, Glyphs);
+    std::memcpy(end, SpanEnd, sizeof SpanEnd - 1);
+    end += sizeof SpanEnd - 1;
+    c = run;
   }
+  out.append(row, std::size_t(end - row));
 }
 
 void AppendHtmlEnd(std::string& out) { out += "</pre>\n</body>\n</html>\n"; }

@@ -65,18 +65,30 @@ bool ReadDisplayFile(const std::string& path, Page& page, FileIdentity& identity
   identity = fstat(fd, &st) == 0 ? IdentifyStatus(st) : FileIdentity{};
   StartPage(page);
   std::vector<std::uint8_t> block(BlockSize);
-  bool ok = true;
-  // A directory opens, and its first read says what it is.
-  while (!page.Ended) {
-    ssize_t got = read(fd, block.data(), block.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      message = Failure(path, errno);
-      ok = false;
-      break;
+  bool ok = true, atEnd = false;
+  // Each block filled before the page takes it, however a pipe or terminal
+  // hands the bytes over: the page draws only what follows a block's last
+  // "@CLS@". A directory opens, and its first read says what it is.
+  while (!page.Ended && !atEnd && ok) {
+    std::size_t filled = 0;
+    while (filled < block.size()) {
+      ssize_t got = read(fd, block.data() + filled, block.size() - filled);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        message = Failure(path, errno);
+        ok = false;
+        break;
+      }
+      if (got == 0) {
+        atEnd = true;
+        break;
+      }
+      // A 0x1A ends the file: nothing after it is waited for.
+      bool ends = std::memchr(block.data() + filled, 0x1A, std::size_t(got)) != nullptr;
+      filled += std::size_t(got);
+      if (ends) break;
     }
-    if (got == 0) break;
-    AddPageBytes(page, block.data(), std::size_t(got));
+    AddPageBytes(page, block.data(), filled);
   }
   if (given < 0) close(fd);
   EndPageInput(page);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,17 @@ const RuleCase RuleCases[] = {
      {"", "ab"},
      {{0, 0, ' ', 0x1F}, {0, 79, ' ', 0x1F}, {1, 0, 'a', 0x0E}, {1, 2, ' ', 0x1F}, {1, 79, ' ', 0x1F}},
      0x1F},
+    // The last "@CLS@" of many is the one that counts, with the attribute
+    // current there; an "@" that ends a colour code never starts one.
+    {"LastOfSeveralCls",
+     "@1F@a@CLS@@2E@b\r\n@CLS@c",
+     {"c"},
+     {{0, 0, 'c', 0x2E}, {0, 1, ' ', 0x2E}},
+     0x2E},
+    {"ClsAfterAColourCode", "@CA@CLS@x", {"CLS@x"}, {{0, 0, 'C', 0xCA}, {0, 3, '@', 0xCA}}},
+    {"AtBeforeCls", "ab@@CLS@c", {"c"}, {}},
+    {"EndOfFileByteAfterCls", "a@CLS@b\x1A@CLS@c", {"b"}, {}},
+    {"DirectivesCutShortAtTheEnd", "a@CLS@b@CLS", {"b@CLS"}, {}},
     {"NothingWritten", "\r\n\r\n@1F@@PAUSE@", {}, {}},
     {"ClsLeavesNoRows", "abc\r\n@CLS@\r\n", {}, {}},
     {"Empty", "", {}, {}},
@@ -151,4 +163,53 @@ TEST(Page, WhatShowsNothing) {
   }
   EXPECT_EQ(BackgroundColour(0x9E, false), 1);
   EXPECT_EQ(BackgroundColour(0x9E, true), 9);
+}
+
+namespace {
+
+// Everything of a page that the next bytes or the forms could see.
+void ExpectSamePage(const Page& a, const Page& b) {
+  ASSERT_EQ(a.Rows, b.Rows);
+  EXPECT_EQ(a.Attribute, b.Attribute);
+  EXPECT_EQ(a.BlankAttribute, b.BlankAttribute);
+  EXPECT_EQ(a.Row, b.Row);
+  EXPECT_EQ(a.Column, b.Column);
+  EXPECT_EQ(a.WrapPending, b.WrapPending);
+  EXPECT_EQ(a.Held, b.Held);
+  EXPECT_EQ(a.Ended, b.Ended);
+  for (std::size_t r = 0; r <= a.Rows; ++r)
+    ASSERT_EQ(std::string(PageRow(a, r), PageRow(a, r) + PageRowBytes),
+              std::string(PageRow(b, r), PageRow(b, r) + PageRowBytes))
+        << "row " << r;
+}
+
+// Codes, their beginnings and near misses, one after another at random.
+std::string CodeSoup(std::mt19937& random, int pieces) {
+  static const char* const Pieces[] = {"@", "@", "@",     "C",     "L",  "S",    "P",      "A",
+                                       "U", "E", "c",     "l",     "s",  "0",    "1",      "f",
+                                       "F", "x", "\r",    "\n",    " ",  "\xDB", "@CLS@",  "@cls@",
+                                       "@1F@", "@8e@", "@PAUSE@", "@G1@", "@CL", "@PAUS", "\r\n", "@@"};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(Pieces) - 1);
+  std::string soup;
+  for (int i = 0; i < pieces; ++i) soup += Pieces[pick(random)];
+  return soup;
+}
+
+}  // namespace
+
+// Bytes fed whole are swept for their last "@CLS@" before any glyph is
+// placed; fed a byte at a time, every code is settled across the pieces.
+// Both, and every split between, leave the same page.
+TEST(Page, TheSameWhereverTheBytesAreSplit) {
+  std::mt19937 random(21);
+  for (int round = 0; round < 200; ++round) {
+    std::string input = CodeSoup(random, 20 + round * 5);
+    if (round % 5 == 0) input.insert(random() % (input.size() + 1), 1, '\x1A');
+    SCOPED_TRACE(testing::PrintToString(input));
+    Page whole = PageOf(input, input.size() + 1);
+    for (std::size_t block : {1, 2, 3, 5, 6, 7, 8, 13, 64}) {
+      SCOPED_TRACE("blocks of " + std::to_string(block));
+      ExpectSamePage(whole, PageOf(input, block));
+    }
+  }
 }
