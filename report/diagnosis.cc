@@ -2,6 +2,7 @@
 // file or the cause in the sysop's words, why, and what became of
 // yesterday's bulletin. The screen, the report line and the exit code stay
 // what the program has always given; this line is all that is added.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
