@@ -78,6 +78,10 @@ bool Internal(int code) {
 // What became of the bulletin, which is what the BBS's callers see.
 std::string BulletinOutcome() {
   if (!Report.DisplayNameRead) return "no bulletin was written";
+  if (Report.DisplayWritten)
+    return Report.Config.DisplayFileName.Empty()
+               ? "today's bulletin was written to standard output"
+               : "today's bulletin " + Shown(Concern::DisplayFile) + " was written";
   // Written in place and begun: what is there is neither old nor whole.
   bool partWritten = Report.DisplayInPlace && !PendingReplacement.Active;
   if (Report.Config.DisplayFileName.Empty())

@@ -114,4 +114,5 @@ void WriteDisplayFile() {
   Report.Concerning = Concern::DisplayFile;
   CloseText(DisplayFile);
   CheckFileResult();
+  Report.DisplayWritten = true;
 }

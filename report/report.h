@@ -70,6 +70,7 @@ struct ReportState {
   ShortString<255> DisplayFileLine;
   bool DisplayNameRead = false;
   bool DisplayInPlace = false;
+  bool DisplayWritten = false;  // closed whole: a later end leaves today's
   ExitProcedure PreviousExitHandler = nullptr;  // what StartDiagnosis displaced
 };
 
