@@ -32,19 +32,23 @@ constexpr std::string_view UsageText =
     "Any other arguments are ignored. See greet(1) for the files line by line,\n"
     "the screen, and the exit codes.\n";
 
-constexpr std::string_view VersionText = "greet " GREET_VERSION "\n";
+// The package's version, then the one that the screen and the bulletin
+// show, which a sysop of the BBS knows the program by.
+std::string VersionText() { return "greet " GREET_VERSION " (" + std::string(BannerVersion) + ")\n"; }
 
 // The text that a command line of exactly one of the options asks for, or
 // nothing: any other command line is ignored and gives a normal run.
-std::string_view AskedText(int argc, char** argv) {
+std::string AskedText(int argc, char** argv) {
   if (argc != 2) return {};
   std::string_view option = argv[1];
-  if (option == "--help" || option == "-h") return UsageText;
-  if (option == "--version") return VersionText;
+  if (option == "--help" || option == "-h") return std::string(UsageText);
+  if (option == "--version") return VersionText();
   return {};
 }
 
 void Program() {
+  // First in the exit chain, so last to run: it sees the end that counts.
+  StartDiagnosis();
   ConsoleStartup();
   StartWindowManager();
   CalendarStartup();
@@ -55,7 +59,7 @@ void Program() {
 
 int main(int argc, char** argv) {
   // Answered before the terminal, the screen or any file is touched.
-  std::string_view asked = AskedText(argc, argv);
+  std::string asked = AskedText(argc, argv);
   if (!asked.empty()) {
     // A reader that went away is a failed write (1), not a signal's end.
     std::signal(SIGPIPE, SIG_IGN);

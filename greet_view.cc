@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/diagnostic.h"
 #include "platform/host/utf8_locale.h"
 #include "view/input_file.h"
 #include "view/options.h"
@@ -57,6 +58,8 @@ int View(const ViewOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What a signal's end tells on standard error names this program.
+  Diagnostic.Program = "greet-view";
   // A reader that goes away, and a file that outgrows the size limit, are
   // failed writes (EPIPE, EFBIG) with their line, not signals.
   std::signal(SIGPIPE, SIG_IGN);

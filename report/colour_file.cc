@@ -11,6 +11,8 @@ static TextFile ColourText;
 // the screen's size (rows below the 25th stay as they were), and the texts
 // name the program's DOS file, GREET.EXE.
 [[noreturn]] static void ReportMissingColours(int refused) {
+  Report.MissingSettings = Concern::Colours;
+  Report.Concerning = Concern::Screen;
   SetTextBackground(0);
   SetConsoleWindow(1, 1, 80, 25);
   ClearConsoleWindow();
@@ -35,6 +37,7 @@ void ReadColours() {
   // Kept: centred in 53 columns, not the 54 of the other progress lines, so
   // this line stands half a column left of the others, as it always has.
   ShowProgress(4, "Reading Colors", 53);
+  Report.Concerning = Concern::Colours;
   if (int refused = OpenSettingsFile(ColourText, ColourFileName)) ReportMissingColours(refused);
   Report.ColourFile = ColourText.Identity;
 

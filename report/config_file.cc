@@ -9,6 +9,8 @@ static TextFile ConfigText;
 
 // Ends with the code of the failed existence test.
 [[noreturn]] static void ReportMissingConfiguration(int refused) {
+  Report.MissingSettings = Concern::Config;
+  Report.Concerning = Concern::Screen;
   ClearConsoleWindow();
   MoveCursor(1, 5);
   SetTextColour(12);
@@ -41,6 +43,7 @@ static std::int16_t ReadConfigNumber() {
 
 void ReadConfiguration() {
   ShowProgress(3, "Reading Configuration", 54);
+  Report.Concerning = Concern::Config;
   if (int refused = OpenSettingsFile(ConfigText, ConfigFileName))
     ReportMissingConfiguration(refused);
   Report.ConfigFile = ConfigText.Identity;
@@ -48,11 +51,15 @@ void ReadConfiguration() {
   ReadConfigLine();  // line 1: not used
   Report.Config.HeaderTitle1 = TrimRight(ReadConfigLine());
   ReadConfigLine();  // line 3: not used
-  Report.Config.BbsDirectory = TrimRight(UpperText(ReadConfigLine()));
+  // Kept as written too: a message names the directory as the sysop typed it.
+  Report.BbsDirectoryLine = TrimRight(ReadConfigLine());
+  Report.Config.BbsDirectory = UpperText(Report.BbsDirectoryLine);
   if (Report.Config.BbsDirectory.Empty() ||
       Report.Config.BbsDirectory.At(Report.Config.BbsDirectory.Size() - 1) != '\\')
     Report.Config.BbsDirectory.Append("\\");
-  Report.Config.DisplayFileName = TrimRight(UpperText(ReadConfigLine()));
+  Report.DisplayFileLine = TrimRight(ReadConfigLine());
+  Report.Config.DisplayFileName = UpperText(Report.DisplayFileLine);
+  Report.DisplayNameRead = true;
   Report.Config.DaysWindow = ReadConfigNumber();
   Report.Config.CallerFieldChoice = TrimRight(ReadConfigLine());
   Report.Config.OriginFieldChoice = TrimRight(ReadConfigLine());

@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "platform/base/diagnostic.h"
 #include "platform/base/error_codes.h"
 #include "platform/base/runtime.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/replace_file.h"
 #include "report/report.h"
 #include "util/strings.h"
 
@@ -68,11 +70,17 @@ void WriteDisplayFile() {
   // Written whole: callers never see half a bulletin, whatever ends the run.
   FileIdentity inputs[4];
   int inputCount = InputsOfTheRun(inputs);
-  if (Report.Config.DisplayFileName.Empty() && StandardOutputIsAnInput(inputs))
+  ClearReason();
+  Report.Concerning = Concern::DisplayFile;
+  if (Report.Config.DisplayFileName.Empty() && StandardOutputIsAnInput(inputs)) {
+    SetDiagnostic("standard output: is a file that this run reads, never written over");
     SetFileResult(DosAccessDenied);
-  else
+  } else {
     RewriteTextWhole(DisplayFile, inputs, inputCount);
+  }
   CheckFileResult();
+  Report.DisplayInPlace =
+      !(PendingReplacement.Active && PendingReplacement.File.Fd == DisplayFile.Handle);
 
   WriteWholeLine("@07@@CLS@@0F@");
   WriteWholeLine(BoxTop);
@@ -85,8 +93,12 @@ void WriteDisplayFile() {
   // the list. A 0x1A byte ends the copy: it ends a text file. Read through
   // the open file that the scan made, not by its name: a link renamed into
   // its place since would copy whatever it leads to into the bulletin.
+  Report.Concerning = Concern::NewCallerList;
   ResetTextExclusive(Report.NewCallerList);
   CheckFileResult();
+  // The copy's failures are the bulletin's: a read of the list that the run
+  // itself made and holds locked does not fail but with the disk.
+  Report.Concerning = Concern::DisplayFile;
   CopyLines(Report.NewCallerList, DisplayFile, 255);
   CheckFileResult();
 
@@ -96,8 +108,11 @@ void WriteDisplayFile() {
   WriteWholeLine(BoxBottom);
   WriteWholeLine("@PAUSE@");
 
+  Report.Concerning = Concern::NewCallerList;
   CloseText(Report.NewCallerList);
   CheckFileResult();
+  Report.Concerning = Concern::DisplayFile;
   CloseText(DisplayFile);
   CheckFileResult();
+  Report.DisplayWritten = true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/base/short_string.h"
 #include "platform/io/record_file.h"
@@ -30,6 +31,17 @@ struct ColourSet {
   ShortString<255> SummaryColour;
 };
 
+// The file that the run is working on, which a failure's line names.
+enum class Concern : std::uint8_t {
+  None,
+  Screen,         // standard output: the status window and the reports
+  Config,         // GREET.CFG
+  Colours,        // COLORS.CFG
+  UserFile,       // the user database
+  NewCallerList,  // QMDATA.DAT
+  DisplayFile,    // the bulletin
+};
+
 // What the stages share: each reads what the stages before it left here.
 struct ReportState {
   ProgramConfig Config;
@@ -47,6 +59,19 @@ struct ReportState {
   FileIdentity ConfigFile;
   FileIdentity ColourFile;
   WindowDef StatusWindow;
+  // For the line on standard error: what the run is working on, the
+  // settings file whose existence test failed (None when none did), lines 4
+  // and 5 of GREET.CFG as written (trimmed, not upper-cased), whether line
+  // 5 was read, and whether the bulletin is being written in its own place
+  // (a device, a second hard link: not replaced whole).
+  Concern Concerning = Concern::None;
+  Concern MissingSettings = Concern::None;
+  ShortString<255> BbsDirectoryLine;
+  ShortString<255> DisplayFileLine;
+  bool DisplayNameRead = false;
+  bool DisplayInPlace = false;
+  bool DisplayWritten = false;  // closed whole: a later end leaves today's
+  ExitProcedure PreviousExitHandler = nullptr;  // what StartDiagnosis displaced
 };
 
 extern ReportState Report;
@@ -54,6 +79,10 @@ extern ReportState Report;
 // The report of a program's start: the record as above (numbers 0, texts
 // empty, files unbound), then the window manager's reset and those below.
 void ResetReport();
+
+// The program's own name and version, as the status window's title and the
+// bulletin's credit line show them.
+inline constexpr std::string_view BannerVersion = "Greeter Ver 1.01";
 
 // The fixed file names, in the current directory.
 inline constexpr const char* ConfigFileName = "GREET.CFG";
@@ -86,6 +115,13 @@ void ReadSettingsLine(TextFile& f, ShortString<255>& line);
 // screen: the console flushed, the 4-second pause, and the end with the
 // failed test's code.
 [[noreturn]] void EndMissingFileReport(int refused);
+
+// Chains the handler that, at the program's end, gives the diagnostic line
+// (platform/base/diagnostic.h) for every end but success and Ctrl-C: which
+// file or cause, why, and what became of the bulletin. Chained before the
+// window manager, so that it runs last of the chain and sees the end that
+// counts.
+void StartDiagnosis();
 
 void PrepareStatusWindow();
 void OpenStatusWindow();

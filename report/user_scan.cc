@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "platform/base/diagnostic.h"
 #include "platform/base/runtime.h"
 #include "platform/dos/dos_files.h"
 #include "platform/io/record_file.h"
@@ -143,10 +144,14 @@ void ScanUsers() {
       Report.Config.DisplayFileName.Empty()
           ? IdentifyHandle(STDOUT_FILENO)
           : IdentifyFile(Report.Config.DisplayFileName.View())};
+  // The looks above leave no cause behind for what follows.
+  ClearReason();
+  Report.Concerning = Concern::NewCallerList;
   AssignText(Report.NewCallerList, NewCallerListName);
   RewriteTextExclusive(Report.NewCallerList, others, int(std::size(others)));
   CheckFileResult();
 
+  Report.Concerning = Concern::UserFile;
   ResetRecordFile(Report.UserFile, UserRecordSize);
   CheckFileResult();
   std::int64_t recordCount = RecordFileSize(Report.UserFile);
@@ -163,14 +168,19 @@ void ScanUsers() {
     UserBytes record = ReadRecordBytes(Report.UserFile, Record.Bytes);
     CheckFileResult();
     if (IsNewCaller(record)) {
+      Report.Concerning = Concern::NewCallerList;
       WriteListLine(record);
       ++Report.NewCallerCount;
+      Report.Concerning = Concern::UserFile;
     }
   }
 
+  Report.Concerning = Concern::NewCallerList;
   WriteClosingLines();
+  Report.Concerning = Concern::UserFile;
   CloseRecordFile(Report.UserFile);
   CheckFileResult();
+  Report.Concerning = Concern::NewCallerList;
   CloseText(Report.NewCallerList);
   CheckFileResult();
 }

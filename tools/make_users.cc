@@ -68,7 +68,7 @@ const char Usage[] =
     "greet never lists it.\n";
 
 [[noreturn]] void Fail(int lineNumber, const std::string& message) {
-  std::cerr << "make_users: line " << lineNumber << ": " << message << "\n";
+  std::cerr << "make_users: line " << lineNumber << ": " << message << "; nothing was written\n";
   std::exit(2);
 }
 
@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
     return std::cout ? 0 : 1;
   }
   if (argc < 2) {
-    std::cerr << Usage;
+    std::cerr << "make_users: no FILE given\n" << Usage;
     return 2;
   }
   CalendarStartup();
@@ -257,15 +257,18 @@ int main(int argc, char** argv) {
 
   std::FILE* out = std::fopen(argv[1], "wb");
   if (!out) {
-    std::cerr << "make_users: " << argv[1] << ": " << std::strerror(errno) << "\n";
+    std::cerr << "make_users: " << argv[1] << ": " << std::strerror(errno)
+              << "; nothing was written\n";
     return 1;
   }
-  bool written = true;
+  // The first failure's errno is the one told.
+  int error = 0;
   for (const UserRecord& record : records)
-    if (std::fwrite(record.Bytes, sizeof record.Bytes, 1, out) != 1) written = false;
-  if (std::fclose(out) != 0) written = false;
-  if (!written) {
-    std::cerr << "make_users: " << argv[1] << ": write failed\n";
+    if (std::fwrite(record.Bytes, sizeof record.Bytes, 1, out) != 1 && error == 0) error = errno;
+  if (std::fclose(out) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    std::cerr << "make_users: " << argv[1] << ": " << std::strerror(error) << "; " << argv[1]
+              << " is incomplete\n";
     return 1;
   }
   return 0;

@@ -6,8 +6,6 @@
 
 #include <cstdio>
 
-namespace {
-
 std::string AccountName(uid_t uid) {
   passwd entry;
   passwd* found = nullptr;
@@ -15,8 +13,6 @@ std::string AccountName(uid_t uid) {
   if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
   return "uid " + std::to_string(uid);
 }
-
-}  // namespace
 
 bool LinkTrusted(const struct stat& link) { return link.st_uid == 0 || link.st_uid == geteuid(); }
 

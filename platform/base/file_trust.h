@@ -21,3 +21,6 @@ bool DirectoryTrusted(const struct stat& directory);
 // Why such a directory is refused and what to do, for standard error:
 // "DIR: owned by NAME (mode 0775), ...".
 std::string UntrustedDirectoryReason(const std::string& shown, const struct stat& directory);
+
+// An account's name, or "uid N" when it has none.
+std::string AccountName(uid_t uid);

@@ -157,6 +157,7 @@ WalkResult WalkPath(const std::vector<std::string_view>& components, bool absolu
     if (S_ISLNK(st.st_mode) && !(last && !followFinalLink)) {
       if (!LinkTrusted(st)) {
         close(fd);
+        walked.LinkOwner = st.st_uid;
         walked.Shown = ShownPath(WalkedPath{-1, step.Name, walked.Shown});
         return Fail(walked, directory, WalkResult::LinkRefused, ELOOP);
       }
@@ -177,6 +178,7 @@ WalkResult WalkPath(const std::vector<std::string_view>& components, bool absolu
       if (length < 0) return Fail(walked, directory, WalkResult::Failed, error);
       text.resize(std::size_t(length));
       walked.ThroughLink = true;
+      if (step.FromPath) ++walked.PathSteps;
       if (!text.empty() && text[0] == '/') {
         close(directory);
         directory = OpenRoot(true);
@@ -190,6 +192,7 @@ WalkResult WalkPath(const std::vector<std::string_view>& components, bool absolu
       continue;
     }
     if (last) {
+      if (step.FromPath) ++walked.PathSteps;
       close(fd);
       walked.Directory = directory;
       walked.Name = step.Name;
@@ -199,6 +202,7 @@ WalkResult WalkPath(const std::vector<std::string_view>& components, bool absolu
       close(fd);
       return Fail(walked, directory, WalkResult::DirectoryMissing, ENOTDIR);
     }
+    if (step.FromPath) ++walked.PathSteps;
     close(directory);
     directory = fd;
     Append(walked.Shown, step.Name);

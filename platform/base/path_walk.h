@@ -30,6 +30,10 @@ struct WalkedPath {
   std::string Shown;
   bool ThroughLink = false;  // a symbolic link was followed to get here
   int Error = 0;             // the errno of Failed
+  // How many of the given components the walk got past (entered, followed
+  // or found): the rest, for messages, is the path as it was given.
+  std::size_t PathSteps = 0;
+  unsigned LinkOwner = 0;    // the owner of the link of LinkRefused
 };
 
 // Walks components from the root (absolute) or the current directory.

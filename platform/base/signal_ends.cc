@@ -1,13 +1,16 @@
 // The ends of stop and fatal signals. Everything the handlers touch is
 // prepared beforehand in Ends; they call only write, lseek, ftruncate,
-// tcgetpgrp, getpgrp, tcsetattr, unlinkat, sigaction, sigprocmask and raise.
+// tcgetpgrp, getpgrp, tcsetattr, unlinkat, sigaction, sigprocmask and raise,
+// and read what was set up before (the program's name, the signals' names).
 #include "platform/base/signal_ends.h"
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
+#include "platform/base/diagnostic.h"
 #include "platform/base/full_write.h"
 
 SignalEnds Ends;
@@ -79,6 +82,39 @@ void StopSignal(int signal) {
   errno = savedErrno;
 }
 
+namespace {
+
+void Put(char* line, std::size_t& n, std::size_t room, const char* text) {
+  while (*text && n < room) line[n++] = *text++;
+}
+
+// The program cannot reach its own end, where the diagnostic line is
+// written: a fatal signal leaves its line here, made of fixed parts only.
+void TellFatalSignal(int signal, bool removed) {
+  if (signal == SIGINT) return;  // Ctrl-C: the person who pressed it knows
+  char line[256];
+  std::size_t n = 0;
+  char number[4] = {char('0' + signal / 10 % 10), char('0' + signal % 10), 0, 0};
+  const char* name = sigabbrev_np(signal);
+  // A fault of the program's own, as against a signal sent to it.
+  bool fault = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL ||
+               signal == SIGABRT || signal == SIGTRAP || signal == SIGSYS;
+  Put(line, n, sizeof line, Diagnostic.Program.c_str());
+  Put(line, n, sizeof line, fault ? ": internal error: stopped by signal " : ": stopped by signal ");
+  Put(line, n, sizeof line, signal < 10 ? number + 1 : number);
+  if (name) {
+    Put(line, n, sizeof line, " (SIG");
+    Put(line, n, sizeof line, name);
+    Put(line, n, sizeof line, ")");
+  }
+  if (fault) Put(line, n, sizeof line, "; please report it");
+  if (removed) Put(line, n, sizeof line, "; the unfinished new file was removed, the old one kept");
+  Put(line, n, sizeof line, "\n");
+  WriteFully(STDERR_FILENO, line, n);
+}
+
+}  // namespace
+
 void FatalSignal(int signal) {
   RestoreTerminalNow();
   for (PendingWrite& p : Ends.Pending) {
@@ -88,6 +124,7 @@ void FatalSignal(int signal) {
     if (p.CutAfter) CutHere(p.Fd);
   }
   if (Ends.FileArmed) unlinkat(Ends.FileDirectory, Ends.FileName, 0);
+  TellFatalSignal(signal, Ends.FileArmed);
   // Installed with SA_RESETHAND and SA_NODEFER: the default action is back
   // and the signal is not blocked, so this ends the process as it would have.
   raise(signal);

@@ -3,7 +3,9 @@
 
 #include <cerrno>
 
-int DosErrorFromErrno(int err, bool missingDirectory) {
+#include "platform/base/diagnostic.h"
+
+static int CodeOf(int err, bool missingDirectory) {
   switch (err) {
     case 0:
       return DosOk;
@@ -32,4 +34,11 @@ int DosErrorFromErrno(int err, bool missingDirectory) {
     default:
       return DosAccessDenied;
   }
+}
+
+int DosErrorFromErrno(int err, bool missingDirectory) {
+  int code = CodeOf(err, missingDirectory);
+  // The code alone says "5" for a refusal and a missing permission alike.
+  if (code != DosOk) NoteErrno(code, err);
+  return code;
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/base/diagnostic.h"
 #include "platform/base/full_write.h"
 #include "platform/base/signal_notes.h"
 #include "platform/dos/dos_errors.h"
@@ -23,9 +24,15 @@ int OpenAtNoWait(int directory, const std::string& name, int flags) {
 }
 
 int AdmitOpened(int fd, bool regularOnly, struct stat& st) {
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
+  if (fstat(fd, &st) != 0) {
+    int error = errno;
     close(fd);
-    return DosAccessDenied;
+    return NoteErrno(DosAccessDenied, error);
+  }
+  if (S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
+    close(fd);
+    if (S_ISDIR(st.st_mode)) return NoteErrno(DosAccessDenied, EISDIR);
+    return NoteReason(DosAccessDenied, "not a regular file (a FIFO, a device or a socket)");
   }
   // A regular file's reads and writes never wait: the flag matters only to
   // the others.
@@ -45,7 +52,9 @@ int OpenWalked(WalkedPath& walked, int flags, bool regularOnly, int& handle) {
   int fd = OpenAtNoWait(walked.Directory, walked.Name, flags | O_NOFOLLOW);
   int error = errno;
   CloseWalk(walked);
-  if (fd < 0) return error == ELOOP ? DosAccessDenied : DosErrorFromErrno(error, true);
+  if (fd < 0 && error == ELOOP)
+    return NoteReason(DosAccessDenied, "a symbolic link took its place, and none is followed here");
+  if (fd < 0) return DosErrorFromErrno(error, true);
   struct stat st;
   if (int code = AdmitOpened(fd, regularOnly, st)) return code;
   handle = fd;

@@ -30,3 +30,9 @@
 // Like ResolveDosPath for a file about to be created: a final component that
 // matches nothing keeps the name as written.
 [[nodiscard]] int ResolveDosPathForCreate(std::string_view dosPath, std::string& hostPath);
+
+// The file of a DOS path as a person knows it, for messages: the host path
+// as far as the look-up finds it (from the current directory's own path
+// when relative), then the rest as `asWritten` reads (the same path before
+// its letters were upper-cased).
+std::string ShownDosPath(std::string_view dosPath, std::string_view asWritten);

@@ -106,7 +106,7 @@ int ReplaceWithFresh(int directory, const std::string& name, const struct stat& 
     unlinkat(directory, fresh.c_str(), 0);
     return Refuse(made, code);
   };
-  if (!LockNow(made)) return abandon(DosAccessDenied);
+  if (!LockNow(made)) return abandon(NoteErrno(DosAccessDenied, errno));
   if (renameat2(directory, fresh.c_str(), directory, name.c_str(), RENAME_EXCHANGE) == 0) {
     struct stat swapped;
     if (fstatat(directory, fresh.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -138,7 +138,15 @@ std::string ShownDirectory(const WalkedPath& walked) {
   return getcwd(here, sizeof here) ? std::string(here) : std::string(".");
 }
 
+// The lock is held by another run: what the sysop sees is that one greet
+// waits for the other, not a file greet may not write.
+void TellAnotherRun(const WalkedPath& walked) {
+  SetDiagnostic("another greet is running in " + ShownDirectory(walked) +
+                " (it holds the lock of " + walked.Name + "); run one at a time");
+}
+
 int CreateIn(const WalkedPath& walked, const FileIdentity* others, int otherCount, int& handle) {
+  ClearReason();
   struct stat directory;
   if (fstat(walked.Directory, &directory) != 0) return DosErrorFromErrno(errno, true);
   if (!DirectoryTrusted(directory)) {
@@ -149,22 +157,31 @@ int CreateIn(const WalkedPath& walked, const FileIdentity* others, int otherCoun
   if (fd < 0) {
     // A symbolic link in the file's place is refused as access denied, not
     // reported as the link loop that the system calls it.
-    if (errno == ELOOP) return DosAccessDenied;
+    if (errno == ELOOP)
+      return NoteReason(DosAccessDenied,
+                        "is a symbolic link, and greet never writes its list through one");
     return DosErrorFromErrno(errno, true);
   }
   struct stat st;
   if (int code = AdmitOpened(fd, true, st)) return code;
   // Another name of the file, anywhere on its file system, would be written
   // and cut with it.
-  if (st.st_nlink > 1) return Refuse(fd, DosAccessDenied);
+  if (st.st_nlink > 1)
+    return Refuse(fd, NoteReason(DosAccessDenied,
+                                 "has another name (a hard link), which would be rewritten too"));
   FileIdentity self = IdentifyStatus(st);
   for (int i = 0; i < otherCount; ++i)
-    if (SameFile(self, others[i])) return Refuse(fd, DosAccessDenied);
+    if (SameFile(self, others[i]))
+      return Refuse(fd, NoteReason(DosAccessDenied,
+                                   "is one of the run's other files, which it would destroy"));
   if (OthersMayHold(st)) {
-    if (int code = ReplaceWithFresh(walked.Directory, walked.Name, st, fd))
+    if (int code = ReplaceWithFresh(walked.Directory, walked.Name, st, fd)) {
+      if (code == DosAccessDenied && ReasonFor(code).empty()) TellAnotherRun(walked);
       return Refuse(fd, code);
+    }
   } else if (!LockNow(fd)) {
-    return Refuse(fd, DosAccessDenied);  // another run holds it (or no lock can be had)
+    if (errno == EWOULDBLOCK) TellAnotherRun(walked);
+    return Refuse(fd, NoteErrno(DosAccessDenied, errno));
   }
   // Set at every run, whatever the umask made of the mode.
   if (fchmod(fd, OwnerOnly) != 0) return Refuse(fd, DosErrorFromErrno(errno));

@@ -1,6 +1,8 @@
 // Replacing a file whole, in DOS codes.
 #include "platform/dos/replace_file.h"
 
+#include <unistd.h>
+
 #include "platform/base/diagnostic.h"
 #include "platform/base/error_codes.h"
 #include "platform/base/signal_notes.h"
@@ -11,6 +13,18 @@
 Replacement PendingReplacement;
 
 namespace {
+
+// A refusal's reason opens with the file as the walk showed it; one named
+// from the current directory is told with that directory's path.
+void TellRefusal(const std::string& reason) {
+  char here[4096];
+  if (reason.rfind(".:", 0) == 0 && getcwd(here, sizeof here))
+    SetDiagnostic(std::string(here) + reason.substr(1));
+  else if (!reason.empty() && reason[0] != '/' && getcwd(here, sizeof here))
+    SetDiagnostic(std::string(here) + "/" + reason);
+  else
+    SetDiagnostic(reason);
+}
 
 int CodeOf(const WholeFileOutcome& outcome) {
   return outcome.Result == WholeFileResult::Done ? DosOk : DosErrorFromErrno(outcome.Error, true);
@@ -35,8 +49,8 @@ int DosCreateReplacing(std::string_view dosPath, const FileIdentity* inputs, int
   WholeFileOutcome outcome = StartWholeFile(walked, rules, file);
   CloseWalk(walked);
   if (outcome.Result == WholeFileResult::Refused) {
-    // Only the directory's refusal has a remedy that the sysop must be told.
-    if (outcome.Why == WholeFileRefusal::Directory) SetDiagnostic(outcome.Reason);
+    // Each refusal names the file and why, in the words of the rule.
+    TellRefusal(outcome.Reason);
     return DosAccessDenied;
   }
   if (int code = CodeOf(outcome)) return code;
@@ -58,7 +72,10 @@ int DosFinishReplacing(int handle) {
   CheckTermination();
   WholeFileOutcome outcome = FinishWholeFile(PendingReplacement.File);
   PendingReplacement = Replacement{};
-  if (outcome.Result == WholeFileResult::Refused) return DosAccessDenied;
+  if (outcome.Result == WholeFileResult::Refused) {
+    TellRefusal(outcome.Reason);
+    return DosAccessDenied;
+  }
   return CodeOf(outcome);
 }
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -197,7 +199,7 @@ TEST_P(Install, ProgramManPageAndExamples) {
 
   RunResult version = Execute({root + "/bin/greet", "--version"});
   EXPECT_EQ(version.ExitCode, 0);
-  EXPECT_EQ(version.Stdout, "greet " GREET_VERSION "\n");
+  EXPECT_EQ(version.Stdout, "greet " GREET_VERSION " (Greeter Ver 1.01)\n");
 
   RunResult page = Execute({"man", "-l", root + "/share/man/man1/greet.1.gz"},
                            EnvironmentWith({"MANPAGER=cat", "PAGER=cat", "MANWIDTH=80"}));
@@ -291,7 +293,8 @@ TEST_F(Package, DebianPackage) {
   ASSERT_EQ(Execute({"dpkg-deb", "-x", Deb, unpacked.Path}).ExitCode, 0);
   EXPECT_TRUE(Contains(ReadFile(unpacked / "usr/share/doc/greet/examples/systemd/greet.service"),
                        "\nExecStart=/usr/bin/greet\n"));
-  EXPECT_EQ(Execute({unpacked / "usr/bin/greet", "--version"}).Stdout, "greet " GREET_VERSION "\n");
+  EXPECT_EQ(Execute({unpacked / "usr/bin/greet", "--version"}).Stdout,
+            "greet " GREET_VERSION " (Greeter Ver 1.01)\n");
   ExpectStripped(unpacked / "usr/bin/greet");
   ExpectStripped(unpacked / "usr/bin/greet-view");
 }
@@ -495,11 +498,130 @@ TEST(Schedules, TheCronEntryRunsUnderCronsPath) {
   EXPECT_TRUE(Contains(ReadFile(run / "NEWUSERS.BBS"), "@PAUSE@"));
   EXPECT_TRUE(Contains(ReadFile(run / "greet.log"), "Reading Configuration"));
 
+  // The mail is greet's own line: the file, why, and the bulletin kept.
   std::filesystem::remove(run / "DATA/ALLUSERS.DAT");
   RunResult failed = Execute(cron);
+  EXPECT_EQ(failed.ExitCode, 2);
   EXPECT_EQ(failed.Stdout, "");
-  EXPECT_EQ(failed.Stderr, "greet failed: exit 2\n");
+  EXPECT_EQ(failed.Stderr, "greet: " + run.Path +
+                               "/DATA/ALLUSERS.DAT: No such file or directory (run-time error "
+                               "002); yesterday's bulletin " + run.Path + "/NEWUSERS.BBS was kept\n");
   EXPECT_TRUE(Contains(ReadFile(run / "greet.log"), "Runtime error 002 at "));
+}
+
+// A command line that a scheduler runs, and where it was found.
+struct Scheduled {
+  std::string Where;
+  std::string Command;
+};
+
+// A cron line's command: the five time fields and the account dropped.
+std::string CronCommand(const std::string& entry) {
+  std::size_t at = 0;
+  for (int i = 0; i < 6 && at != std::string::npos; ++i) {
+    at = entry.find(' ', at);
+    if (at != std::string::npos) ++at;
+  }
+  return at == std::string::npos ? "" : entry.substr(at);
+}
+
+// A line of an example is a scheduler's when it is a cron entry, a unit's
+// ExecStart, keeps greet's screen in greet.log or writes the web pages.
+void TakeIfScheduled(std::vector<Scheduled>& lines, const std::string& where, std::string line) {
+  if (line.rfind("ExecStart=", 0) == 0) line = line.substr(10);
+  else if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) line = CronCommand(line);
+  else if (!Contains(line, "greet.log") && !Contains(line, "/var/www/")) return;
+  if (!line.empty()) lines.push_back({where, line});
+}
+
+std::vector<Scheduled> ScheduledLines() {
+  std::vector<Scheduled> lines;
+  // The README's code lines (indented by four); "&&" at a line's end goes on.
+  std::string pending;
+  for (const std::string& line : SplitLines(ReadFile(Source + "/README.md"))) {
+    if (line.rfind("    ", 0) != 0 || line.find_first_not_of(' ') == std::string::npos) {
+      pending.clear();
+      continue;
+    }
+    std::string code = line.substr(line.find_first_not_of(' '));
+    pending += pending.empty() ? code : " " + code;
+    if (pending.size() >= 2 && pending.compare(pending.size() - 2, 2, "&&") == 0) continue;
+    TakeIfScheduled(lines, "README.md", pending);
+    pending.clear();
+  }
+  // The man pages' examples, between .EX and .EE, unescaped.
+  for (const char* page : {"/man/greet.1", "/man/greet-view.1"}) {
+    bool inExample = false;
+    for (std::string line : SplitLines(ReadFile(Source + page))) {
+      if (line == ".EX" || line == ".EE") {
+        inExample = line == ".EX";
+        continue;
+      }
+      if (!inExample) continue;
+      line = Replaced(Replaced(line, "\\-", "-"), "\\e", "\\");
+      TakeIfScheduled(lines, page + 1, line);
+    }
+  }
+  for (const std::string& entry : Entries(Source + "/examples/cron.d/greet"))
+    TakeIfScheduled(lines, "examples/cron.d/greet", entry);
+  for (const std::string& entry : Entries(Source + "/examples/systemd/greet.service"))
+    if (entry.rfind("ExecStart=", 0) == 0)
+      TakeIfScheduled(lines, "examples/systemd/greet.service", entry);
+  return lines;
+}
+
+// Every command line that the README, the man pages and the examples give a
+// scheduler names greet and greet-view by the path of the default install,
+// never by a bare name that cron's PATH would not find; and each runs with
+// nothing but cron's environment, with the programs installed (in a DESTDIR
+// staging tree) under the default prefix, the paths of that tree, the run
+// directory and the web directory put in for /usr/local, /home/sysop/greet
+// and /var/www/bbs. Standard error is left to the scheduler: nothing there
+// when the run succeeds.
+TEST(Schedules, EveryScheduledCommandLineNamesTheInstalledProgramsAndRuns) {
+  std::vector<Scheduled> lines = ScheduledLines();
+  std::set<std::string> where;
+  for (const Scheduled& s : lines) where.insert(s.Where);
+  EXPECT_EQ(where, (std::set<std::string>{"README.md", "man/greet.1", "man/greet-view.1",
+                                          "examples/cron.d/greet",
+                                          "examples/systemd/greet.service"}));
+
+  TempDir stage;
+  RunResult installed = Execute({CMAKE_COMMAND_PATH, "--install", Build, "--prefix", "/usr/local"},
+                                EnvironmentWith({"DESTDIR=" + stage.Path}));
+  ASSERT_EQ(installed.ExitCode, 0) << Output(installed);
+  TempDir run, www;
+  std::filesystem::copy_file(Source + "/examples/demo/GREET.CFG", run / "GREET.CFG");
+  std::filesystem::copy_file(Source + "/examples/demo/COLORS.CFG", run / "COLORS.CFG");
+  MakeDirs(run / "DATA");
+  ASSERT_EQ(Execute({MAKE_USERS_BINARY, run / "DATA/ALLUSERS.DAT", "-", "Pat|Lakeview|Ny|||0"}).ExitCode,
+            0);
+
+  for (const Scheduled& s : lines) {
+    SCOPED_TRACE(s.Where + ": " + s.Command);
+    std::string words = s.Command;
+    for (char& c : words)
+      if (c == '&' || c == '|' || c == ';' || c == '>' || c == '(' || c == ')') c = ' ';
+    bool named = false;
+    std::istringstream split(words);
+    for (std::string word; split >> word;) {
+      EXPECT_NE(word, "greet") << "greet by a bare name";
+      EXPECT_NE(word, "greet-view") << "greet-view by a bare name";
+      named = named || word == "/usr/local/bin/greet" || word == "/usr/local/bin/greet-view";
+    }
+    EXPECT_TRUE(named);
+
+    std::string here = Replaced(Replaced(Replaced(s.Command, "/usr/local/", stage.Path + "/usr/local/"),
+                                         "/home/sysop/greet", ShellQuote(run.Path)),
+                                "/var/www/bbs", ShellQuote(www.Path));
+    RunResult r = Execute({"/usr/bin/env", "-i", "PATH=/usr/bin:/bin", "/bin/sh", "-c",
+                           "cd " + ShellQuote(run.Path) + " && " + here});
+    EXPECT_EQ(r.ExitCode, 0) << Output(r);
+    EXPECT_EQ(r.Stderr, "");
+  }
+  EXPECT_TRUE(Contains(ReadFile(run / "NEWUSERS.BBS"), "@PAUSE@"));
+  EXPECT_TRUE(Contains(ReadFile(www / "newcallers.html"), "</html>"));
+  EXPECT_TRUE(FileExists(www / "bulletin.png"));
 }
 
 // tools/install_packages.sh on a list, for `make demo`: nothing when all is

@@ -105,7 +105,7 @@ const BadInputCase BadInputCases[] = {
     {"ShortHelp", Unchanged, {"-h"}, Where::Pty, 0, 0, "xterm", false, 0, Files::AsTheyWere, Usage,
      true},
     {"Version", Unchanged, {"--version"}, Where::Pty, 0, 0, "xterm", false, 0, Files::AsTheyWere,
-     "greet " GREET_VERSION "\n", true},
+     "greet " GREET_VERSION " (Greeter Ver 1.01)\n", true},
     {"AbbreviatedVersion", Unchanged, {"--ver"}, Where::Pipe, 0, 0, nullptr, false, 0,
      Files::Written, GoodScreen, true},
     {"HelpInCapitals", Unchanged, {"-H"}, Where::Pipe, 0, 0, nullptr, false, 0, Files::Written,
@@ -122,7 +122,8 @@ std::set<std::string> Names(const std::string& dir) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
     names.insert(entry.path().lexically_relative(dir).string());
-  names.erase("rc");  // the pane's exit code
+  names.erase("rc");      // the pane's exit code
+  names.erase("stderr");  // and its standard error
   return names;
 }
 

@@ -135,6 +135,14 @@ std::string CaseName(const testing::TestParamInfo<BlockCase>& info) {
   return std::string(sinks[int(info.param.Where)]) + sigabbrev_np(info.param.Signal);
 }
 
+// The one line on standard error: a termination signal is told, with the
+// bulletin that it cut short on standard output; Ctrl-C is not.
+std::string DiagnosticFor(int signal) {
+  if (signal == SIGINT) return "";
+  return std::string("greet: stopped by SIG") + sigabbrev_np(signal) + " (" + strsignal(signal) +
+         "); the bulletin on standard output is incomplete\n";
+}
+
 class BlockedWrite : public testing::TestWithParam<BlockCase> {};
 
 TEST_P(BlockedWrite, ASignalEndsTheRunAndNothingMoreIsWritten) {
@@ -153,7 +161,7 @@ TEST_P(BlockedWrite, ASignalEndsTheRunAndNothingMoreIsWritten) {
   // A failure guard: the end comes within a second.
   ASSERT_TRUE(FinishProcessWithin(greet, 10000, r)) << "still blocked after the signal";
   EXPECT_EQ(r.ExitCode, c.ExitCode);
-  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(r.Stderr, DiagnosticFor(c.Signal));
   // No "^C", no picture, no terminal sequence, no report line: nothing
   // joined what was waiting.
   EXPECT_EQ(sink.Waiting(), waiting);
@@ -191,7 +199,7 @@ TEST_P(SignalJustBeforeTheWrite, StillEndsTheRun) {
   RunResult r;
   ASSERT_TRUE(FinishProcessWithin(greet, 10000, r)) << "blocked for good";
   EXPECT_EQ(r.ExitCode, c.ExitCode);
-  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(r.Stderr, DiagnosticFor(c.Signal));
   EXPECT_EQ(ReadFile(dir / "writes"), "1\n");
   ExpectTheNextRunWorks(dir);
 }

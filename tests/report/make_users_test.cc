@@ -110,8 +110,22 @@ TEST(MakeUsers, HelpAndUsage) {
   }
   RunResult bare = RunInDir(dir.Path, {MAKE_USERS_BINARY});
   EXPECT_EQ(bare.ExitCode, 2);
-  EXPECT_EQ(bare.Stderr.rfind("Usage: make_users", 0), 0u);
+  EXPECT_EQ(bare.Stderr.rfind("make_users: no FILE given\nUsage: make_users", 0), 0u);
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path));
+}
+
+// A file that cannot be made, or written to its end: one line in the
+// form of the others, the system's words, and what was left.
+TEST(MakeUsers, AFileThatCannotBeWrittenIsTold) {
+  TempDir dir;
+  RunResult missing = RunInDir(dir.Path, {MAKE_USERS_BINARY, "no/such/dir/U.DAT", "-"});
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_EQ(missing.Stderr,
+            "make_users: no/such/dir/U.DAT: No such file or directory; nothing was written\n");
+  RunResult full = RunInDir(dir.Path, {MAKE_USERS_BINARY, "/dev/full", "-", "Pat|||||0"});
+  EXPECT_EQ(full.ExitCode, 1);
+  EXPECT_EQ(full.Stderr,
+            "make_users: /dev/full: No space left on device; /dev/full is incomplete\n");
 }
 
 }  // namespace

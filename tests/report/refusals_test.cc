@@ -615,7 +615,9 @@ TEST(Refusals, RunAsRootTheDisplayDirectoryMustBeRootsAlone) {
       EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
       EXPECT_NE(r.Stdout.find("Runtime error 005 at "), std::string::npos) << r.Stdout;
       EXPECT_EQ(ReadFile(dir / "OUT/NEWUSERS.BBS"), "yesterday's bulletin");
-      EXPECT_EQ(r.Stderr.rfind("greet: OUT: ", 0), 0u) << r.Stderr;
+      EXPECT_EQ(r.Stderr.rfind("greet: " + dir.Path + "/OUT: ", 0), 0u) << r.Stderr;
+      EXPECT_NE(r.Stderr.find("; yesterday's bulletin " + dir.Path + "/OUT/NEWUSERS.BBS was kept\n"),
+                std::string::npos) << r.Stderr;
       EXPECT_NE(r.Stderr.find(c.Owned), std::string::npos) << r.Stderr;
       EXPECT_NE(r.Stderr.find("run greet as the directory's account"), std::string::npos) << r.Stderr;
       EXPECT_EQ(std::count(r.Stderr.begin(), r.Stderr.end(), '\n'), 1) << r.Stderr;

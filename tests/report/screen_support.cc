@@ -78,7 +78,7 @@ std::string GreetCommandLine() {
 void PaneRun::Start(int columns, int rows) {
   Rows = rows;
   StartTmux(Session, columns, rows, Dir.Path,
-            GreetCommandLine() + "; echo $? > rc; exec env PS1='$ ' sh -i");
+            "{ " + GreetCommandLine() + "; } 2>stderr; echo $? > rc; exec env PS1='$ ' sh -i");
 }
 
 bool PaneRun::WaitForPrompt() {
@@ -91,6 +91,8 @@ bool PaneRun::WaitForPrompt() {
   }
   return false;
 }
+
+std::string PaneRun::Stderr() { return ReadFile(Dir / "stderr"); }
 
 std::string PaneRun::ExitCode() {
   std::string rc = ReadFile(Dir / "rc");

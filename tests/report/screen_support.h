@@ -39,4 +39,7 @@ struct PaneRun {
   // Waits (bounded) for the exit code and the prompt on the last row.
   bool WaitForPrompt();
   std::string ExitCode();
+  // What greet wrote on standard error, which goes to a file: the pane
+  // shows the screen alone.
+  std::string Stderr();
 };

@@ -86,6 +86,10 @@ TEST(NarrowTerminal, WindowManagerRefusesTheStatusWindowAndReportsIt) {
   EXPECT_EQ(PaneFormat(run.Session, "#{cursor_flag}"), "1");
   // Nothing was read or written.
   EXPECT_FALSE(FileExists(run.Dir / "QMDATA.DAT"));
+  EXPECT_EQ(run.Stderr(),
+            "greet: the terminal is 40x25, too small for the status window, which needs at "
+            "least 66x15: enlarge the terminal, or run greet off a terminal (its screen is then "
+            "80x25); no bulletin was written\n");
 }
 
 }  // namespace
@@ -108,6 +112,10 @@ TEST(RunTimeErrorInTerminal, ReportLineComesOnTheBottomRowUnderTheWindow) {
   EXPECT_EQ(pane[23].substr(0, 21), "Runtime error 003 at ");
   EXPECT_EQ(pane[23].size(), 31u);
   EXPECT_EQ(PaneFormat(run.Session, "#{cursor_flag}"), "1");
+  EXPECT_EQ(run.Stderr(), "greet: " + run.Dir.Path +
+                              "/bbs\\DATA\\ALLUSERS.DAT: No such file or directory (run-time error "
+                              "003); no bulletin was written (" + run.Dir.Path +
+                              "/NEWUSERS.BBS does not exist yet)\n");
 }
 
 }  // namespace

@@ -521,6 +521,14 @@ TEST(GreetViewOutputFile, AnEndingSignalRemovesTheTemporaryFile) {
                            "TEMPORARY_WRITE_SIGNAL=" + std::to_string(signal)});
     ASSERT_TRUE(WIFSIGNALED(r.Status)) << r.Status << r.Stderr;
     EXPECT_EQ(WTERMSIG(r.Status), signal);
+    // One line, but for Ctrl-C; a fault of the program's own is asked for.
+    bool fault = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL ||
+                 signal == SIGABRT || signal == SIGTRAP || signal == SIGSYS;
+    std::string told = std::string("greet-view: ") + (fault ? "internal error: " : "") +
+                       "stopped by signal " + std::to_string(signal) + " (SIG" +
+                       sigabbrev_np(signal) + ")" + (fault ? "; please report it" : "") +
+                       "; the unfinished new file was removed, the old one kept\n";
+    EXPECT_EQ(r.Stderr, signal == SIGINT ? "" : told);
     EXPECT_EQ(ReadFile(dir / "page.txt"), "the old page");
     EXPECT_EQ(DirectoryNames(dir.Path), (std::vector<std::string>{"long.bbs", "page.txt"}));
   }
