@@ -2,6 +2,7 @@
 #include "platform/base/base_reset.h"
 
 #include "platform/base/diagnostic.h"
+#include "platform/base/full_write.h"
 #include "platform/base/heap.h"
 #include "platform/base/runtime.h"
 #include "platform/base/signal_ends.h"
@@ -10,6 +11,7 @@
 void ResetBase() {
   ResetRuntime();
   ClearPendingSignals();
+  ResetGivenUpWrites();
   ResetSignalEnds();
   ResetDiagnostic();
   ResetHeapBudget();

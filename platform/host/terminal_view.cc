@@ -103,6 +103,28 @@ bool TakeTerminalNews() {
   return true;
 }
 
+// The terminal is our controlling terminal and another job has it: a job in
+// the background, which draws nothing and leaves the terminal's modes alone.
+bool InBackground() {
+  pid_t foreground = tcgetpgrp(Terminal.Fd);
+  return foreground >= 0 && foreground != getpgrp();
+}
+
+// The first drawing: echo off where that is ours to do, the terminal armed
+// to be put back, and a clear screen.
+void BeginDrawing() {
+  Terminal.Drawing = true;
+  // Only the foreground job may change the terminal's modes; a job in the
+  // background would be stopped by SIGTTOU for trying.
+  if (Terminal.ModesKnown && InForeground()) QuietEcho();
+  // A stop or a fatal signal puts the terminal back from inside its handler.
+  ArmTerminalRestore(Terminal.Fd, RestoreSequence,
+                     Terminal.EchoChanged ? &Terminal.SavedModes : nullptr);
+  ResetShadow();
+  Terminal.CursorVisible = -1;
+  WriteFully(Terminal.Fd, StartSequence.data(), StartSequence.size());
+}
+
 void StartTerminal(int fd) {
   Terminal.Kind = ViewKind::Terminal;
   int columns = 80, rows = 25;
@@ -115,20 +137,21 @@ void StartTerminal(int fd) {
   Adapter.ModeRows = std::uint8_t(rows);
   Terminal.UseUtf8 = LocaleIsUtf8();
   Terminal.EchoChanged = false;
-  // Only the foreground job may change the terminal's modes; a job in the
-  // background would be stopped by SIGTTOU for trying.
-  if (tcgetattr(fd, &Terminal.SavedModes) == 0 && InForeground()) QuietEcho();
-  // A stop or a fatal signal puts the terminal back from inside its handler.
-  ArmTerminalRestore(fd, RestoreSequence, Terminal.EchoChanged ? &Terminal.SavedModes : nullptr);
+  Terminal.ModesKnown = tcgetattr(fd, &Terminal.SavedModes) == 0;
+  Terminal.Drawing = false;
   ResetShadow();
   Terminal.CursorVisible = -1;
-  WriteFully(fd, StartSequence.data(), StartSequence.size());
   SetAdapterChangeHook(RefreshTerminalView);
+  // Started in the background (greet &), the view waits for the foreground.
+  if (!InBackground()) BeginDrawing();
   RefreshTerminalView();
 }
 
 void EndTerminal() {
   DisarmTerminalRestore();
+  // Never drawn on, or put back by a stop and not drawn on since: the
+  // terminal is as the shell has it, and its modes may be the shell's own.
+  if (!Terminal.Drawing || (Signals.Continued && InBackground())) return;
   WriteFully(Terminal.Fd, RestoreSequence.data(), RestoreSequence.size());
   if (Terminal.EchoChanged) {
     // The job may have been put in the background meanwhile; with SIGTTOU
@@ -160,6 +183,10 @@ void StartTerminalView() { StartTerminalViewOn(1); }
 
 void RefreshTerminalView() {
   if (Terminal.Kind != ViewKind::Terminal) return;
+  if (!Terminal.Drawing) {
+    if (InBackground()) return;
+    BeginDrawing();
+  }
   if ((Signals.Continued || Signals.Resized) && !TakeTerminalNews()) return;
   std::string out;
   if (Adapter.Columns != Terminal.ShadowColumns || Adapter.Rows != Terminal.ShadowRows) {

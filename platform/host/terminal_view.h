@@ -18,9 +18,14 @@ struct TerminalView {
   // Standard output carried the display file's bytes: no picture at the end.
   bool StandardOutputCarriedFile = false;
   bool UseUtf8 = false;
-  // Echo was turned off, and these are the modes to put back.
+  // Echo was turned off, and these are the modes to put back (known when
+  // ModesKnown).
   bool EchoChanged = false;
+  bool ModesKnown = false;
   termios SavedModes{};
+  // The view has drawn on the terminal: false while a job started in the
+  // background waits for the foreground.
+  bool Drawing = false;
   int Columns = 80, Rows = 25;  // the terminal's size
   // What the terminal shows: the cells drawn (character, attribute), the
   // attribute of the last colours sent, and where its cursor stands and
@@ -41,7 +46,9 @@ void ResetTerminalView();
 // Chooses the view from file descriptor 1 and TERM and sets up the adapter for it
 // (a terminal: VGA, mode 3 or 1, the terminal's size; otherwise VGA mode 3,
 // 80 x 25), clears the terminal and turns its echo off where that is ours to
-// do. On a terminal the view is the adapter's change hook from now on.
+// do; a job in the background does neither, and draws nothing, until it is
+// brought to the foreground. On a terminal the view is the adapter's change
+// hook from now on.
 void StartTerminalView();
 // The same on any descriptor (tests give a pseudo-terminal or a pipe).
 void StartTerminalViewOn(int fd);

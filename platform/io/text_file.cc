@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/base/error_codes.h"
+#include "platform/base/full_write.h"
 #include "platform/base/runtime.h"
 #include "platform/base/signal_ends.h"
 #include "platform/base/signal_notes.h"
@@ -141,6 +142,14 @@ int TextBefore(TextFile& f, int n) {
   return n;
 }
 
+// A write that the end gave up (its pipe or terminal takes nothing more)
+// ends the run now, as the noted end would at the next check: a break
+// echoes its "^C" on the console, and nothing more is written to the file
+// that blocked.
+void ActOnGivenUpWrite() {
+  if (WritesGivenUp()) CheckBreak();
+}
+
 // The small buffer: writes out the bytes waiting in it.
 void WriteBuffer(TextFile& f) {
   int count = f.BufferPos;
@@ -151,6 +160,7 @@ void WriteBuffer(TextFile& f) {
     code = WriteStandardOutput(f.Small, static_cast<std::size_t>(count));
   else
     code = DosWrite(f.Handle, f.Small, static_cast<std::size_t>(count));
+  ActOnGivenUpWrite();
   SetFileResult(code);
 }
 
@@ -182,6 +192,7 @@ void WriteCommitted(TextFile& f) {
   int code = f.Device == TextDevice::Standard
                  ? WriteStandardOutput(bytes, std::size_t(count), false)
                  : DosWriteUnchecked(f.Handle, bytes, std::size_t(count));
+  ActOnGivenUpWrite();
   if (code != DosOk) {
     f.Settles = false;
     f.Spent = true;

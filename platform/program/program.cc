@@ -66,7 +66,7 @@ void ReserveStandardDescriptors() {
 
 namespace {
 
-enum class Action { Note, Ignore, Stop, Fatal };
+enum class Action { End, Note, Ignore, Stop, Fatal };
 
 struct SignalAction {
   int Signal;
@@ -74,8 +74,8 @@ struct SignalAction {
 };
 
 constexpr SignalAction Actions[] = {
-    {SIGINT, Action::Note},     {SIGTERM, Action::Note},   {SIGHUP, Action::Note},
-    {SIGQUIT, Action::Note},    {SIGCONT, Action::Note},   {SIGWINCH, Action::Note},
+    {SIGINT, Action::End},      {SIGTERM, Action::End},    {SIGHUP, Action::End},
+    {SIGQUIT, Action::End},     {SIGCONT, Action::Note},   {SIGWINCH, Action::Note},
     {SIGPIPE, Action::Ignore},  {SIGXFSZ, Action::Ignore}, {SIGTSTP, Action::Stop},
     {SIGSEGV, Action::Fatal},   {SIGBUS, Action::Fatal},   {SIGFPE, Action::Fatal},
     {SIGILL, Action::Fatal},    {SIGABRT, Action::Fatal},  {SIGTRAP, Action::Fatal},
@@ -105,6 +105,12 @@ void InstallSignalHandlers() {
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     switch (a.What) {
+      case Action::End:
+        // Not restarted: a write to a pipe or a terminal that does not
+        // drain returns, and is given up (full_write.h); every other call
+        // that a signal interrupts is retried where it is made.
+        action.sa_handler = NoteSignal;
+        break;
       case Action::Note:
         action.sa_handler = NoteSignal;
         // Restarted system calls keep file operations whole; a pause is
@@ -123,6 +129,12 @@ void InstallSignalHandlers() {
     }
     ProgramSetUp.Replaced[slot] = sigaction(a.Signal, &action, &ProgramSetUp.Previous[slot]) == 0;
   }
+  // The end's ticks interrupt a write as the end signals do.
+  struct sigaction tick {};
+  sigemptyset(&tick.sa_mask);
+  tick.sa_handler = EndTick;
+  ProgramSetUp.TickReplaced = sigaction(EndTickSignal(), &tick, &ProgramSetUp.PreviousTick) == 0;
+  if (ProgramSetUp.TickReplaced) PrepareEndTicks();
 }
 
 void UninstallSignalHandlers() {
@@ -132,6 +144,16 @@ void UninstallSignalHandlers() {
     int slot = i++;
     if (ProgramSetUp.Replaced[slot]) sigaction(a.Signal, &ProgramSetUp.Previous[slot], nullptr);
     ProgramSetUp.Replaced[slot] = false;
+  }
+  if (ProgramSetUp.TickReplaced) {
+    RemoveEndTicks();
+    // Ignored first, which drops a tick still pending.
+    struct sigaction ignore {};
+    sigemptyset(&ignore.sa_mask);
+    ignore.sa_handler = SIG_IGN;
+    sigaction(EndTickSignal(), &ignore, nullptr);
+    sigaction(EndTickSignal(), &ProgramSetUp.PreviousTick, nullptr);
+    ProgramSetUp.TickReplaced = false;
   }
   ProgramSetUp.SignalHandlersInstalled = false;
 }

@@ -18,6 +18,9 @@ struct ProgramState {
   bool SignalHandlersInstalled = false;
   struct sigaction Previous[HandledSignalCount] = {};
   bool Replaced[HandledSignalCount] = {};
+  // The end's ticks (signal_notes.h).
+  struct sigaction PreviousTick = {};
+  bool TickReplaced = false;
 };
 
 extern ProgramState ProgramSetUp;
@@ -28,8 +31,9 @@ extern ProgramState ProgramSetUp;
 // output, to which no file may then be written).
 void ReserveStandardDescriptors();
 
-// Once per program: notes SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCONT and
-// SIGWINCH; ignores SIGPIPE and SIGXFSZ (a write then fails and is
+// Once per program: notes SIGINT, SIGTERM, SIGHUP, SIGQUIT (which interrupt
+// a write that waits, and start the end's ticks), SIGCONT and SIGWINCH;
+// ignores SIGPIPE and SIGXFSZ (a write then fails and is
 // reported); SIGTSTP puts the terminal back before the stop; the fatal
 // signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS,
 // SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF) put the terminal

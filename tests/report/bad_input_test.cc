@@ -2,8 +2,11 @@
 // binary in a complete run directory: its exit code, the files it leaves
 // (as they were, or the ones a good run writes), and what it shows on a
 // pipe, in a tmux pane of a given size, or on a pseudo-terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -205,6 +208,23 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWith1) {
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Stderr.rfind("greet: cannot write to standard output: ", 0), 0u) << r.Stderr;
   }
+}
+
+// --help into a pipe whose reader has gone: a failed write (1) and its
+// line, never an end by SIGPIPE.
+TEST(CommandLine, HelpIntoAPipeWithoutReaderEndsWith1) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  close(ends[0]);
+  Command greet;
+  greet.Args = {GREET_BINARY, "--help"};
+  greet.Env = PinnedEnvironment();
+  greet.StdoutFd = ends[1];
+  RunResult r = RunProcess(greet);
+  close(ends[1]);
+  ASSERT_TRUE(WIFEXITED(r.Status)) << "ended by signal " << WTERMSIG(r.Status);
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "greet: cannot write to standard output: Broken pipe\n");
 }
 
 }  // namespace

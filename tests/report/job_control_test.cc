@@ -148,3 +148,63 @@ TEST(JobControl, AResizedTerminalIsDrawnAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stopped a second time after fg, greet gives the shell its cursor and
+// autowrap back again: the stop's handler is in place after every continue.
+TEST(JobControl, ASecondCtrlZPutsTheTerminalBackAgain) {
+  JobPane pane;
+  ASSERT_TRUE(pane.Start());
+  ASSERT_GT(pane.StartGreet(), 0) << Joined(pane.Rows());
+  pane.Key("C-z");
+  ASSERT_TRUE(WaitForPane(pane.Session, "Stopped")) << Joined(pane.Rows());
+  pane.Type("fg");
+  ASSERT_TRUE(WaitForRedrawOver(pane, "Stopped")) << Joined(pane.Rows());
+  ASSERT_EQ(pane.Flags(), "cursor=0 wrap=0");
+  pane.Key("C-z");
+  ASSERT_TRUE(WaitForPane(pane.Session, "Stopped")) << Joined(pane.Rows());
+  EXPECT_EQ(pane.Flags(), "cursor=1 wrap=1");
+  pane.Type("fg");
+  pane.ExitCodeAndEcho();
+}
+
+// Put in the background (Ctrl-Z, bg), greet still ends as a fatal signal
+// ends it, and still finishes its pause (with the missing GREET.CFG's 2).
+TEST(JobControl, InTheBackgroundAFatalSignalEndsItAndThePauseFinishes) {
+  for (int signal : {SIGUSR1, 0}) {
+    SCOPED_TRACE(signal ? strsignal(signal) : "no signal");
+    JobPane pane;
+    ASSERT_TRUE(pane.Start());
+    int pid = pane.StartGreet();
+    ASSERT_GT(pid, 0) << Joined(pane.Rows());
+    pane.Key("C-z");
+    ASSERT_TRUE(WaitForPane(pane.Session, "Stopped")) << Joined(pane.Rows());
+    pane.Type("bg");
+    if (signal) kill(pid, signal);
+    pane.Type("wait %1");
+    EXPECT_EQ(pane.ExitCodeAndEcho(), "rc=" + std::to_string(signal ? 128 + signal : 2) + " echo");
+    EXPECT_EQ(pane.Flags(), "cursor=1 wrap=1");
+  }
+}
+
+// Started in the background (greet &), greet finishes with 0 and draws
+// nothing: the shell's screen stays as it was.
+TEST(JobControl, StartedInTheBackgroundItFinishesAndDrawsNothing) {
+  JobPane pane;
+  pane.Dir.WriteConfig();
+  pane.Dir.WriteUsers({"-", "Pat Sample|Lakeview|Ny|||0"});
+  ASSERT_TRUE(pane.Start());
+  pane.Type("echo before");
+  ASSERT_TRUE(WaitForPane(pane.Session, "before"));
+  pane.Type("env LC_ALL=C.UTF-8 ASAN_OPTIONS=" + ShellQuote(ChildAsanOptions()) + " " +
+            ShellQuote(GREET_BINARY) + " & wait $!");
+  EXPECT_EQ(pane.ExitCodeAndEcho(), "rc=0 echo");
+  std::string shown = Joined(pane.Rows());
+  EXPECT_EQ(shown.find("Reading"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("before"), std::string::npos) << shown;
+  EXPECT_TRUE(FileExists(pane.Dir / "NEWUSERS.BBS"));
+  EXPECT_EQ(pane.Flags(), "cursor=1 wrap=1");
+}
+
+}  // namespace

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -82,16 +84,61 @@ void StartProcess(ChildProcess& p, const Command& command) {
   }
 }
 
-RunResult FinishProcess(ChildProcess& p) {
+namespace {
+
+RunResult Finished(ChildProcess& p, int status) {
   RunResult r;
-  if (p.Pid <= 0) return r;
-  r.Status = Wait(p.Pid);
+  r.Status = status;
   p.Pid = -1;
   if (r.Status != -1)
     r.ExitCode = WIFEXITED(r.Status) ? WEXITSTATUS(r.Status) : 128 + WTERMSIG(r.Status);
   if (FileExists(p.Output / "stdout")) r.Stdout = ReadFile(p.Output / "stdout");
   if (FileExists(p.Output / "stderr")) r.Stderr = ReadFile(p.Output / "stderr");
   return r;
+}
+
+}  // namespace
+
+RunResult FinishProcess(ChildProcess& p) {
+  if (p.Pid <= 0) return RunResult{};
+  return Finished(p, Wait(p.Pid));
+}
+
+bool FinishProcessWithin(ChildProcess& p, int milliseconds, RunResult& result) {
+  if (p.Pid <= 0) return false;
+  for (int waited = 0;; waited += 5) {
+    int status = 0;
+    pid_t ended = waitpid(p.Pid, &status, WNOHANG);
+    if (ended == p.Pid) {
+      result = Finished(p, status);
+      return true;
+    }
+    if (ended < 0 && errno != EINTR) {
+      result = Finished(p, -1);
+      return true;
+    }
+    if (waited >= milliseconds) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool WaitUntilBlockedInWrite(pid_t pid, int fd) {
+  // "NR ARG1 ..." while the process sleeps in a system call; "running"
+  // while it runs.
+  std::string wanted = std::to_string(SYS_write) + " ";
+  if (fd >= 0) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%x ", fd);
+    wanted += hex;
+  }
+  std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  for (int i = 0; i < 1000; ++i) {
+    std::ifstream f(path);
+    std::string line;
+    if (std::getline(f, line) && line.rfind(wanted, 0) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 RunResult RunProcess(const Command& command) {

@@ -52,3 +52,13 @@ RunResult RunProcess(const Command& command);
 // Polls (bounded, about ten seconds) until the file holds a process id, as
 // a program writes it once it waits; 0 when it never does.
 int WaitForPidFile(const std::string& path);
+
+// Waits at most `milliseconds` for the end; false, the process still
+// running, when it has not come by then.
+bool FinishProcessWithin(ChildProcess& p, int milliseconds, RunResult& result);
+
+// Polls (bounded, about ten seconds) until the process sleeps inside a
+// write to descriptor fd (any descriptor when fd is negative), as
+// /proc/PID/syscall shows it: a write that waits for its pipe or terminal
+// to take the bytes. False when it never does.
+bool WaitUntilBlockedInWrite(pid_t pid, int fd);

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -20,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_env.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pseudo_terminal.h"
-#include "tests/support/child_env.h"
 #include "tests/support/shell_quote.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged.h"
@@ -595,3 +596,40 @@ TEST(GreetView, RandomBytes) {
   RunResult r = RunView({"--png", dir / "random-small.bin", "-o", dir / "random.png"});
   EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
 }
+
+namespace {
+
+// A colour code that the end of the file cuts short ("@1" and no more) is
+// text: the caller sees it as it stands, in every form.
+TEST(GreetView, ACodeCutShortByTheEndIsShownAsText) {
+  TempDir dir;
+  WriteFile(dir / "cut.bbs", "x@1");
+  RunResult text = RunView({"--text", dir / "cut.bbs"});
+  EXPECT_EQ(text.ExitCode, 0);
+  EXPECT_EQ(text.Stdout, "x@1\n");
+  RunResult ansi = RunView({dir / "cut.bbs"});
+  EXPECT_EQ(ansi.Stdout, "\x1b[0;37;40mx@1\x1b[0m\n");
+  EXPECT_NE(RunView({"--html", dir / "cut.bbs"}).Stdout.find(">x@1<"), std::string::npos);
+}
+
+// The refusal of a picture on a terminal is for standard output only: with
+// -o the picture is written to its file, and nothing to the terminal.
+TEST(GreetView, APictureWithAnOutputFileIsWrittenFromATerminal) {
+  TempDir dir;
+  PseudoTerminal t;
+  ASSERT_TRUE(OpenPseudoTerminal(t));
+  Command c;
+  c.Args = {GREET_VIEW_BINARY, "--png", "-o", dir / "out.png", DataPath("bulletin.bbs")};
+  c.Env = EnvironmentWith({"TERM=xterm", "LC_ALL=C.UTF-8", "ASAN_OPTIONS=" + ChildAsanOptions()});
+  c.StdoutFd = t.Slave;
+  RunResult r = RunProcess(c);
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_EQ(r.Stderr, "");
+  ASSERT_TRUE(FileExists(dir / "out.png"));
+  EXPECT_EQ(ReadFile(dir / "out.png"), RunView({"--png", DataPath("bulletin.bbs")}).Stdout);
+  int sent = -1;
+  ASSERT_EQ(ioctl(t.Master, FIONREAD, &sent), 0);
+  EXPECT_EQ(sent, 0);
+}
+
+}  // namespace
