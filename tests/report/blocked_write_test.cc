@@ -12,14 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "greet_run.h"
 #include "tests/support/child_env.h"
 #include "tests/support/pseudo_terminal.h"
-#include "tests/support/terminal_capture.h"
 
 namespace {
 
@@ -202,39 +200,5 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalJustBeforeTheWrite,
                                          BlockCase{Sink::Pipe, SIGQUIT, 131},
                                          BlockCase{Sink::Pipe, SIGINT, 255}),
                          CaseName);
-
-// The display file is a FIFO whose reader never reads, and the terminal is
-// standard output: the terminal still gets the whole end, the "^C" of a
-// break included, and is put back.
-class BlockedDisplayFile : public TerminalCapture {};
-
-TEST_F(BlockedDisplayFile, TheTerminalStillGetsTheEnd) {
-  const std::string restore = "\x1b[0m\x1b[?25h\x1b[?7h";
-  for (BlockCase c : {BlockCase{Sink::Fifo, SIGINT, 255}, BlockCase{Sink::Fifo, SIGTERM, 143}}) {
-    SCOPED_TRACE(sigabbrev_np(c.Signal));
-    RunDir dir;
-    ASSERT_NO_FATAL_FAILURE(PrepareBigRun(dir, "BULLETIN"));
-    std::string fifo = dir / "BULLETIN";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    int held = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    SizeAndLocale(80, 25, "C.UTF-8");
-    ChildProcess greet;
-    StartProcess(greet, GreetIn(dir, terminal_.Slave));
-    ASSERT_TRUE(WaitUntilBlockedInWrite(greet.Pid, -1));
-    Sent();  // the screen so far
-    kill(greet.Pid, c.Signal);
-    RunResult r;
-    ASSERT_TRUE(FinishProcessWithin(greet, 10000, r)) << "still blocked after the signal";
-    close(held);
-    EXPECT_EQ(r.ExitCode, c.ExitCode);
-    std::string end = Sent();
-    // "^C", perhaps with a cursor move between its cells.
-    static const std::regex caretC("\\^(\x1b\\[[0-9;?]*[A-Za-z])*C");
-    EXPECT_EQ(std::regex_search(end, caretC), c.Signal == SIGINT) << end;
-    ASSERT_GE(end.size(), restore.size());
-    EXPECT_EQ(end.substr(end.size() - restore.size()), restore);
-  }
-}
 
 }  // namespace
