@@ -7,7 +7,7 @@
 #     database and beside the job floor (tools/job_floor.cc: only the reads
 #     and writes of that run's outputs, 64 KiB at a time);
 #   - greet's start-up (a database of two records) beside an empty C++
-#     program linked as greet is (tools/empty_program.cc);
+#     program that loads the shared C++ library (tools/empty_program.cc);
 #   - greet's peak resident memory in every run;
 #   - the 200,000-record run of before: its time, and with valgrind its
 #     instructions per record, the whole and what each record adds, and the
