@@ -331,7 +331,7 @@ void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
   // The file as it is open, for the writers that must never write over it.
   f.Identity = IdentifyHandle(handle);
   if (mode != TextMode::Output || creation != Creation::Exclusive) return;
-  f.MadeExclusive = IdentifyHandle(handle);
+  f.MadeExclusive = f.Identity;
   // The old bytes are written over. A file whose end a settling write
   // owes is cut there at every end; one without (no large buffer free) is
   // truncated now, as it always was.
