@@ -137,8 +137,7 @@ void ScanUsers() {
   // the run's other files, which a planted QMDATA.DAT would have emptied
   // (the display file is the standard output when it has no name); a
   // second run in the same directory finds it locked and stops here.
-  // GREET.CFG and COLORS.CFG are the files the run read, as their opens
-  // identified them; the other two are not open yet.
+  // GREET.CFG and COLORS.CFG as their opens identified them: the files read.
   const FileIdentity others[] = {
       IdentifyFile(Report.UserFilePath.View()), Report.ConfigFile, Report.ColourFile,
       Report.Config.DisplayFileName.Empty()
