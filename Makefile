@@ -1,11 +1,16 @@
 # make demo: install what the demo needs and is missing (tools/demo_packages.txt),
 #   build greet, greet-view and make_users only, and run greet on the bundled example.
 # make check: install what the tests need, then build and run every test,
-#   normally and under ASan + UBSan.
+#   normally and under ASan + UBSan (the install and package tests in the
+#   normal build only: the sanitizer build is never installed).
 # make fuzz: build the fuzz targets with clang and run each for FUZZ_SECONDS.
 # make install: install greet and greet-view (stripped), their man pages, the
 #   copyright file and the changelog (PREFIX, DESTDIR).
 JOBS ?= $(shell nproc)
+# Tests at once: a dozen more than the cores, as the tests that wait out the
+# missing-file report's 4-second pause (about fourteen) hold a slot each
+# while using no processor.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 12 )))
 BUILD ?= build
 SANBUILD ?= build-san
 FUZZBUILD ?= build-fuzz
@@ -36,13 +41,13 @@ check: check-normal check-sanitize
 check-normal: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
+	cd $(BUILD) && ctest -j $(TEST_JOBS) --output-on-failure
 
 check-sanitize: setup
 	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DGREET_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
 	cmake --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(JOBS) --output-on-failure
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(TEST_JOBS) --output-on-failure -LE install
 
 # Every target of tests/fuzz/ for FUZZ_SECONDS, several at once (FUZZ_PARALLEL,
 # default the cores, at most 6); fails on a finding (see tools/fuzz.sh).

@@ -138,9 +138,9 @@ void ScanUsers() {
   // the run's other files, which a planted QMDATA.DAT would have emptied
   // (the display file is the standard output when it has no name); a
   // second run in the same directory finds it locked and stops here.
+  // GREET.CFG and COLORS.CFG as their opens identified them: the files read.
   const FileIdentity others[] = {
-      IdentifyFile(Report.UserFilePath.View()), IdentifyFile(ConfigFileName),
-      IdentifyFile(ColourFileName),
+      IdentifyFile(Report.UserFilePath.View()), Report.ConfigFile, Report.ColourFile,
       Report.Config.DisplayFileName.Empty()
           ? IdentifyHandle(STDOUT_FILENO)
           : IdentifyFile(Report.Config.DisplayFileName.View())};

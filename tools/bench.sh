@@ -2,12 +2,13 @@
 # make bench: measures greet against what its work cannot go below, in one
 # table of ratios, each the median of paired runs (tools/bench_runs.cc: the
 # two commands of a pair run back to back, in turn first):
-#   - greet on 1,000, 8,000 and 32,767 records with half of them new, and on
-#     32,767 with one in 64 new (a realistic night), beside cat of the same
-#     database and beside the job floor (tools/job_floor.cc: only the reads
-#     and writes of that run's outputs, 64 KiB at a time);
+#   - greet on 2, 1,000, 8,000 and 32,767 records, with half of them new and
+#     with one in 64 new (a realistic night), beside cat of the same database
+#     and beside the job floor (tools/job_floor.cc: only the reads and
+#     writes of that run's outputs, 64 KiB at a time, the display file
+#     replaced whole and synced as greet replaces it);
 #   - greet's start-up (a database of two records) beside an empty C++
-#     program linked as greet is (tools/empty_program.cc);
+#     program that loads the shared C++ library (tools/empty_program.cc);
 #   - greet's peak resident memory in every run;
 #   - the 200,000-record run of before: its time, and with valgrind its
 #     instructions per record, the whole and what each record adds, and the
@@ -93,18 +94,21 @@ mb() { awk -v kb="$1" 'BEGIN { printf "%.1f MB", kb / 1024 }'; }
 thousands() { printf '%s' "$1" | sed ':a; s/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/; ta'; }
 
 echo "Setting up run directories in $work ..."
+make_run_dir two 2 1 30
 make_run_dir half1000 1000 2 30
 make_run_dir half8000 8000 2 30
 make_run_dir half32767 32767 2 30
+make_run_dir night2 2 64 30
+make_run_dir night1000 1000 64 30
+make_run_dir night8000 8000 64 30
 make_run_dir night32767 32767 64 30
-make_run_dir two 2 2 30
 make_run_dir large 200000 64 30
 make_run_dir small 2000 64 30
 # The large database again, with every record new: a list as long as the database.
 make_run_dir allnew 1 1 10000
 ln -sf "$work/large/DATA/ALLUSERS.DAT" "$work/allnew/DATA/ALLUSERS.DAT"
-for case in half1000:499 half8000:3999 half32767:16383 night32767:511 two:0 large:3124 \
-            small:31 allnew:199999; do
+for case in two:1 half1000:499 half8000:3999 half32767:16383 night2:0 night1000:15 \
+            night8000:124 night32767:511 large:3124 small:31 allnew:199999; do
   run_checked "${case%%:*}" "${case#*:}"
 done
 
@@ -112,8 +116,10 @@ echo "Timing $runs rounds for each row ..."
 table=$work/table
 : >"$table"
 # A row: greet, cat and the floor side by side, and greet's peak memory.
-for row in "half1000:1,000 records, half new" "half8000:8,000 records, half new" \
-           "half32767:32,767 records, half new" "night32767:32,767 records, 1 in 64 new"; do
+for row in "two:2 records, half new" "half1000:1,000 records, half new" \
+           "half8000:8,000 records, half new" "half32767:32,767 records, half new" \
+           "night2:2 records, 1 in 64 new" "night1000:1,000 records, 1 in 64 new" \
+           "night8000:8,000 records, 1 in 64 new" "night32767:32,767 records, 1 in 64 new"; do
   name=${row%%:*}
   dir=$work/$name
   list=$(size_of "$dir/QMDATA.DAT")
@@ -185,11 +191,9 @@ echo "instructions, 200,000 records, 1 in 64 new: $ir_total in all, $ir_per per 
 echo "peak memory, 200,000 records all new: $(mb "$allnew_peak")" \
   "(QMDATA.DAT $(awk -v b="$(size_of "$work/allnew/QMDATA.DAT")" 'BEGIN { printf "%.1f MB", b / 1048576 }'))"
 echo
-half=$(awk -F'|' '$1 == "half32767" { print $7 }' "$table")
-night=$(awk -F'|' '$1 == "night32767" { print $5 }' "$table")
+floor_max=$(awk -F'|' 'NR == 1 || $7 > m { m = $7 } END { print m }' "$table")
 peak_max=$(awk -F'|' -v p="$large_peak" -v q="$allnew_peak" -v s="$startup_peak" \
   'BEGIN { m = p; if (q > m) m = q; if (s > m) m = s } { if ($8 > m) m = $8 } END { print m }' "$table")
 verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit ? "met" : "NOT met") }'; }
-echo "targets: 32,767 half new within 1.5 x the floor: $half ($(verdict "$half" 1.5));" \
-  "32,767 one in 64 within 1.5 x cat: $night ($(verdict "$night" 1.5));" \
+echo "targets: every run within 1.25 x the floor: at most $floor_max ($(verdict "$floor_max" 1.25));" \
   "peak memory under 4 MB: $(mb "$peak_max") ($(verdict "$peak_max" 4095))"

@@ -9,7 +9,8 @@
 // holds: what they cost does not depend on what they are. FLOOR.LST is
 // written over and cut where the writes end, as greet writes QMDATA.DAT;
 // FLOOR.BBS is replaced whole, as a display file must be: written beside it
-// and renamed over it.
+// into a new file, synced, renamed over it, and the directory synced so that
+// the rename lasts.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -44,7 +45,20 @@ bool WriteBytes(const char* path, long long bytes) {
 }
 
 bool ReplaceWith(const char* path, const char* temporary, long long bytes) {
-  return WriteBytes(temporary, bytes) && rename(temporary, path) == 0;
+  int dir = open(".", O_RDONLY | O_DIRECTORY);
+  if (dir < 0) return false;
+  int fd = openat(dir, temporary, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  bool ok = fd >= 0;
+  for (long long left = bytes; ok && left > 0;) {
+    std::size_t size = left < static_cast<long long>(sizeof Block) ? std::size_t(left) : sizeof Block;
+    ssize_t n = write(fd, Block, size);
+    ok = n > 0;
+    left -= n;
+  }
+  ok = ok && fsync(fd) == 0;
+  if (fd >= 0 && close(fd) != 0) ok = false;
+  ok = ok && renameat(dir, temporary, dir, path) == 0 && fsync(dir) == 0;
+  return close(dir) == 0 && ok;
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 GivenUpWrites GivenUp;
 
+void ResetGivenUpWrites() { GivenUp = GivenUpWrites{}; }
+
 namespace {
 
 bool GivenUpBefore(int fd) {

@@ -37,3 +37,6 @@ void ResetGivenUpWrites();
 
 // True once a write has been given up in this run.
 inline bool WritesGivenUp() { return GivenUp.Count > 0; }
+
+// No write given up: a program's start.
+void ResetGivenUpWrites();

@@ -170,7 +170,14 @@ FileIdentity IdentifyFile(std::string_view dosPath) {
 }
 
 FileIdentity IdentifyHandle(int handle) {
+  bool regular;
+  return IdentifyHandle(handle, regular);
+}
+
+FileIdentity IdentifyHandle(int handle, bool& regular) {
   struct stat st;
+  regular = false;
   if (fstat(handle, &st) != 0) return {};
+  regular = S_ISREG(st.st_mode);
   return IdentifyStatus(st);
 }

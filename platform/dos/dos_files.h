@@ -57,3 +57,6 @@ bool DosIsRegularFile(int handle);
 // The identity of a file named by a DOS path, and of an open handle.
 FileIdentity IdentifyFile(std::string_view dosPath);
 FileIdentity IdentifyHandle(int handle);
+// Both of an open handle from one look: its identity, and whether it is a
+// regular file (a handle that cannot be looked at is neither).
+FileIdentity IdentifyHandle(int handle, bool& regular);

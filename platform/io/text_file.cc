@@ -226,7 +226,9 @@ void CloseIfOpen(TextFile& f) {
 }
 
 // `replaces`: written to a temporary file that a close puts in place.
-void StartMode(TextFile& f, TextMode mode, int handle, bool replaces = false) {
+// `regular`: whether handle is a regular file, when the opener has looked.
+void StartMode(TextFile& f, TextMode mode, int handle, bool replaces = false,
+               const bool* regular = nullptr) {
   f.Mode = mode;
   f.Handle = handle;
   f.BufferPos = 0;
@@ -245,7 +247,7 @@ void StartMode(TextFile& f, TextMode mode, int handle, bool replaces = false) {
   int target = mode == TextMode::Output && f.Device == TextDevice::Standard
                    ? StandardOutputDescriptor()
                    : handle;
-  if (f.ShowsAtOnce || !DosIsRegularFile(target)) return;
+  if (f.ShowsAtOnce || !(regular && target == handle ? *regular : DosIsRegularFile(target))) return;
   TakeLarge(f);
   // A temporary file is removed after a failure: it owes nothing.
   if (f.Large >= 0 && mode == TextMode::Output && !replaces) {
@@ -327,11 +329,13 @@ void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
   else
     code = DosCreate(f.Name.View(), handle);
   if (code != DosOk) return SetFileResult(code);
-  StartMode(f, mode, handle, creation == Creation::Whole && PendingReplacement.Active);
   // The file as it is open, for the writers that must never write over it.
-  f.Identity = IdentifyHandle(handle);
+  bool regular;
+  FileIdentity opened = IdentifyHandle(handle, regular);
+  StartMode(f, mode, handle, creation == Creation::Whole && PendingReplacement.Active, &regular);
+  f.Identity = opened;
   if (mode != TextMode::Output || creation != Creation::Exclusive) return;
-  f.MadeExclusive = IdentifyHandle(handle);
+  f.MadeExclusive = f.Identity;
   // The old bytes are written over. A file whose end a settling write
   // owes is cut there at every end; one without (no large buffer free) is
   // truncated now, as it always was.

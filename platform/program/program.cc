@@ -96,12 +96,18 @@ constexpr bool FatalHandlers = true;
 void InstallSignalHandlers() {
   if (ProgramSetUp.SignalHandlersInstalled) return;
   ProgramSetUp.SignalHandlersInstalled = true;
+  // One call per signal sets the action and returns the one found; a signal
+  // found ignored gets that back. Blocked meanwhile, such a signal cannot
+  // reach the handler, and putting SIG_IGN back drops it if it came.
+  sigset_t handled, before;
+  sigemptyset(&handled);
+  for (const SignalAction& a : Actions)
+    if (a.What != Action::Fatal || FatalHandlers) sigaddset(&handled, a.Signal);
+  bool blocked = sigprocmask(SIG_BLOCK, &handled, &before) == 0;
   int i = 0;
   for (const SignalAction& a : Actions) {
     int slot = i++;
     if (a.What == Action::Fatal && !FatalHandlers) continue;
-    struct sigaction found {};
-    if (sigaction(a.Signal, nullptr, &found) != 0 || found.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     switch (a.What) {
@@ -127,8 +133,15 @@ void InstallSignalHandlers() {
         action.sa_flags = SA_RESETHAND | SA_NODEFER;
         break;
     }
-    ProgramSetUp.Replaced[slot] = sigaction(a.Signal, &action, &ProgramSetUp.Previous[slot]) == 0;
+    struct sigaction& found = ProgramSetUp.Previous[slot];
+    if (sigaction(a.Signal, &action, &found) != 0) continue;
+    if (found.sa_handler == SIG_IGN && action.sa_handler != SIG_IGN) {
+      sigaction(a.Signal, &found, nullptr);
+      continue;
+    }
+    ProgramSetUp.Replaced[slot] = action.sa_handler != SIG_IGN || found.sa_handler != SIG_IGN;
   }
+  if (blocked) sigprocmask(SIG_SETMASK, &before, nullptr);
   // The end's ticks interrupt a write as the end signals do.
   struct sigaction tick {};
   sigemptyset(&tick.sa_mask);

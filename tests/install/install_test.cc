@@ -245,10 +245,20 @@ TEST(ManPages, CleanUnderGroffAndMandoc) {
 }
 
 // cpack -G DEB of the build directory, made once for the tests that follow,
-// with SOURCE_DATE_EPOCH left to the package's own rule.
+// with SOURCE_DATE_EPOCH left to the package's own rule: under ctest once
+// for all of them, each in a process of its own, by the fixture that
+// cmake/test_package.cmake runs (GREET_TEST_PACKAGE_DIR names where).
 class Package : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    if (const char* made = std::getenv("GREET_TEST_PACKAGE_DIR")) {
+      std::vector<std::string> debs;
+      for (const std::string& name : DirectoryNames(made))
+        if (name.ends_with(".deb")) debs.push_back(std::string(made) + "/" + name);
+      if (debs.size() == 1) Deb = debs[0];
+      else Log = std::to_string(debs.size()) + " packages in " + made + ", not one";
+      return;
+    }
     Out = new TempDir;
     Deb = PackageOf(Build, Out->Path, EnvironmentWith({}, {"SOURCE_DATE_EPOCH="}), Log);
   }

@@ -69,4 +69,24 @@ TEST(SignalHandlers, ASignalIgnoredAtStartStaysIgnored) {
   }
 }
 
+// Installing blocks the handled signals only while it sets them: a signal
+// blocked before stays blocked, and none of the handled ones stays blocked.
+TEST(SignalHandlers, TheSignalMaskIsTheOneFoundAtStart) {
+  int status = InChild([] {
+    std::signal(SIGHUP, SIG_IGN);  // found ignored: set, then put back
+    sigset_t blocked, now;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    InstallSignalHandlers();
+    sigprocmask(SIG_SETMASK, nullptr, &now);
+    if (!sigismember(&now, SIGUSR2)) _exit(1);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGTSTP, SIGWINCH})
+      if (sigismember(&now, signal)) _exit(2);
+    _exit(0);
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 }  // namespace
