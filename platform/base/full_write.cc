@@ -74,5 +74,3 @@ int WriteFully(int fd, const void* bytes, std::size_t count) {
   }
   return 0;
 }
-
-void ResetGivenUpWrites() { GivenUp = GivenUpWrites{}; }

@@ -32,9 +32,6 @@ inline constexpr int GraceTicks = 5;
 // up, or one to a file given up before, gives EINTR.
 int WriteFully(int fd, const void* bytes, std::size_t count);
 
-// Forgets the files given up (a program's start).
-void ResetGivenUpWrites();
-
 // True once a write has been given up in this run.
 inline bool WritesGivenUp() { return GivenUp.Count > 0; }
 

@@ -12,12 +12,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "greet_run.h"
 #include "tests/support/child_env.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/terminal_capture.h"
 
 namespace {
 
