@@ -6,23 +6,9 @@
 
 #include <cstring>
 
+#include "tests/support/heap_budget.h"
+
 namespace {
-
-void* Kept[2];
-
-class HeapTest : public testing::Test {
- protected:
-  void SetUp() override {
-    Kept[0] = Kept[1] = nullptr;
-    base_ = HeapInUse();
-    SetHeapBudget(base_ + 1000);
-  }
-  void TearDown() override {
-    HeapRelease(Kept[0], 600);
-    HeapRelease(Kept[1], 600);
-  }
-  std::size_t base_ = 0;
-};
 
 TEST_F(HeapTest, BlocksWithinTheBudgetAreZeroedAndCounted) {
   void* block = HeapGet(600);

@@ -12,6 +12,7 @@
 #include "platform/base/heap.h"
 #include "platform/base/runtime.h"
 #include "platform/io/text_file.h"
+#include "tests/support/heap_budget.h"
 
 namespace {
 
@@ -171,22 +172,6 @@ TEST_F(RuntimeTest, StandardFilesAreBoundToTheConsoleAndClosedAtTheEnd) {
 }
 
 // The heap beyond its budget, in a program run.
-void* Kept[2];
-
-class HeapTest : public testing::Test {
- protected:
-  void SetUp() override {
-    Kept[0] = Kept[1] = nullptr;
-    base_ = HeapInUse();
-    SetHeapBudget(base_ + 1000);
-  }
-  void TearDown() override {
-    HeapRelease(Kept[0], 600);
-    HeapRelease(Kept[1], 600);
-  }
-  std::size_t base_ = 0;
-};
-
 TEST_F(HeapTest, ABlockBeyondTheBudgetEndsWithRunError203) {
   testing::internal::CaptureStdout();
   int code = RunProgram([] {
