@@ -4,11 +4,13 @@
 #include "platform/dos/dos_reset.h"
 #include "platform/io/console.h"
 #include "platform/io/record_file.h"
-#include "platform/io/text_file.h"
+#include "platform/io/text_buffer.h"
+#include "platform/io/text_settling.h"
 
 void ResetIo() {
   ResetConsole();
   ResetRecordFiles();
-  ReleaseTextBuffers();
+  ResetTextSettling();
+  ResetTextBuffers();
   ResetDos();
 }

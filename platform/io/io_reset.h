@@ -2,6 +2,7 @@
 // layers below.
 #pragma once
 
-// The console, the record files' open mode, the text files' large buffers
-// (those a failed run left taken included), then ResetDos.
+// The console, the record files' open mode, the text files' settling and
+// their large buffers (those a failed run left taken included), then
+// ResetDos.
 void ResetIo();

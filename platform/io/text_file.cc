@@ -1,27 +1,23 @@
-// Text files: buffered line input and output over the DOS file services.
-// Every operation does nothing while Runtime.FileResult holds a failure, so that the
-// first failure of a line is the one reported.
+// The text-file rules: lines, the number reader, CR LF, over the DOS file
+// services and the text buffers. Every operation does nothing while
+// Runtime.FileResult holds a failure, so that the first failure of a line
+// is the one reported.
 #include "platform/io/text_file.h"
 
 #include <unistd.h>
 
-#include <atomic>
 #include <charconv>
 #include <cstring>
 
 #include "platform/base/error_codes.h"
-#include "platform/base/full_write.h"
 #include "platform/base/runtime.h"
-#include "platform/base/signal_ends.h"
-#include "platform/base/signal_notes.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/exclusive_file.h"
 #include "platform/dos/replace_file.h"
 #include "platform/dos/standard_output.h"
 #include "platform/io/console.h"
-
-static_assert(LargeTextBuffers == PendingWriteSlots, "one pending write per large buffer");
-static_assert(LargeTextBuffer % SmallTextBuffer == 0);
+#include "platform/io/text_buffer.h"
+#include "platform/io/text_settling.h"
 
 namespace {
 
@@ -30,52 +26,9 @@ constexpr int LineFeed = 0x0A;
 constexpr int EndOfFileByte = 0x1A;
 constexpr int NoByte = -1;  // the physical end of the file, or a failed read
 
-// The large buffers, lent to files on regular disk files while they are open.
-struct TextBufferPool {
-  bool InUse[LargeTextBuffers] = {};
-  std::uint32_t Ticket[LargeTextBuffers] = {};
-  std::uint32_t LastTicket = 0;
-  bool ToStandardOutput[LargeTextBuffers] = {};  // a settling write goes through the device
-  // Page-aligned, for the system's copies.
-  alignas(4096) unsigned char Bytes[LargeTextBuffers][LargeTextBuffer];
-};
+unsigned char* BufferOf(TextFile& f) { return f.Large.Slot ? f.Large.Slot->Bytes : f.Small; }
 
-TextBufferPool Pool;
-
-unsigned char* BufferOf(TextFile& f) { return f.Large >= 0 ? Pool.Bytes[f.Large] : f.Small; }
-
-bool OwnsLarge(const TextFile& f) {
-  return f.Large >= 0 && Pool.InUse[f.Large] && Pool.Ticket[f.Large] == f.LargeTicket;
-}
-
-void ReleaseLarge(TextFile& f) {
-  if (OwnsLarge(f)) {
-    DisarmPendingWrite(f.Large);
-    Pool.InUse[f.Large] = false;
-  }
-  f.Large = -1;
-  f.BufferSize = SmallTextBuffer;
-  f.Settles = false;
-}
-
-// A large buffer for a regular file, when the pool has one free.
-void TakeLarge(TextFile& f) {
-  for (int i = 0; i < LargeTextBuffers; ++i) {
-    if (Pool.InUse[i]) continue;
-    Pool.InUse[i] = true;
-    Pool.Ticket[i] = ++Pool.LastTicket;
-    f.Large = i;
-    f.LargeTicket = Pool.Ticket[i];
-    f.BufferSize = LargeTextBuffer;
-    return;
-  }
-}
-
-// A file whose write failed, or that settled at the program's end, takes no
-// more writes.
-bool Settled(const TextFile& f) {
-  return f.Spent || (f.Settles && !Ends.Pending[f.Large].Armed);
-}
+int BufferSizeOf(const TextFile& f) { return f.Large.Slot ? LargeTextBuffer : SmallTextBuffer; }
 
 // Checks that f may be read; sets the code otherwise.
 bool ReadyForInput(TextFile& f) {
@@ -99,7 +52,7 @@ bool Refill(TextFile& f) {
   f.BufferEnd = 0;
   f.EndOfFileAt = -1;
   std::size_t got = 0;
-  if (int code = DosRead(f.Handle, BufferOf(f), std::size_t(f.BufferSize), got)) {
+  if (int code = DosRead(f.Handle, BufferOf(f), std::size_t(BufferSizeOf(f)), got)) {
     SetFileResult(code);
     return false;
   }
@@ -142,14 +95,6 @@ int TextBefore(TextFile& f, int n) {
   return n;
 }
 
-// A write that the end gave up (its pipe or terminal takes nothing more)
-// ends the run now, as the noted end would at the next check: a break
-// echoes its "^C" on the console, and nothing more is written to the file
-// that blocked.
-void ActOnGivenUpWrite() {
-  if (WritesGivenUp()) CheckBreak();
-}
-
 // The small buffer: writes out the bytes waiting in it.
 void WriteBuffer(TextFile& f) {
   int count = f.BufferPos;
@@ -164,61 +109,8 @@ void WriteBuffer(TextFile& f) {
   SetFileResult(code);
 }
 
-// A large buffer: the bytes up to `end` have joined the stream. Each time
-// they fill 128 bytes, the 128-byte buffer would have been written there:
-// a pending termination signal is acted on, and the bytes are committed.
-void Commit(TextFile& f, int end) {
-  int pieces = (end - f.Committed) / SmallTextBuffer;
-  if (pieces == 0) return;
-  if (Signals.TerminationSignal) {
-    // The first piece's write would have ended the program before it.
-    CheckTermination();
-  }
-  f.Committed += pieces * SmallTextBuffer;
-  if (f.Settles) {
-    // The bytes are in the buffer before the handler may read the length.
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    SetPendingLength(f.Large, f.Committed);
-  }
-}
-
-// A large buffer: writes the committed bytes and keeps the rest at its front.
-// A failed write keeps what the system took and writes nothing more.
-void WriteCommitted(TextFile& f) {
-  int count = f.Committed;
-  if (count == 0 || Settled(f)) return;
-  unsigned char* bytes = BufferOf(f);
-  if (f.Settles) DisarmPendingWrite(f.Large);
-  int code = f.Device == TextDevice::Standard
-                 ? WriteStandardOutput(bytes, std::size_t(count), false)
-                 : DosWriteUnchecked(f.Handle, bytes, std::size_t(count));
-  ActOnGivenUpWrite();
-  if (code != DosOk) {
-    f.Settles = false;
-    f.Spent = true;
-    // What the system took is all the file holds, as after a truncation.
-    if (f.CutsAtEnd) (void)DosCutHere(f.Handle);
-    return SetFileResult(code);
-  }
-  f.BufferPos -= count;
-  std::memmove(bytes, bytes + count, std::size_t(f.BufferPos));
-  f.Committed = 0;
-  if (f.Settles) ArmPendingWrite(f.Large, Ends.Pending[f.Large].Fd, bytes, f.CutsAtEnd);
-}
-
-// A large buffer: what is left (under 128 bytes) is written as a 128-byte
-// buffer's last, partial write would be: checked, then written.
-void FlushLarge(TextFile& f) {
-  if (f.BufferPos > f.Committed && !Settled(f)) {
-    CheckTermination();
-    f.Committed = f.BufferPos;
-    if (f.Settles) {
-      std::atomic_signal_fence(std::memory_order_seq_cst);
-      SetPendingLength(f.Large, f.Committed);
-    }
-  }
-  WriteCommitted(f);
-}
+// A large buffer's writes go through the standard output's device, not the handle.
+bool ToStandardOutput(const TextFile& f) { return f.Device == TextDevice::Standard; }
 
 // Closes what is open before a file is opened again.
 void CloseIfOpen(TextFile& f) {
@@ -233,28 +125,22 @@ void StartMode(TextFile& f, TextMode mode, int handle, bool replaces = false,
   f.Handle = handle;
   f.BufferPos = 0;
   f.BufferEnd = 0;
-  f.Committed = 0;
-  f.Spent = false;
-  f.CutsAtEnd = false;
   f.EndOfFileAt = -1;
   f.AtPhysicalEnd = false;
   f.ReplacesWhole = replaces;
   // What goes to the console is seen as it is written; a redirected standard
   // output gets whole buffers, as a file does.
   f.ShowsAtOnce = mode == TextMode::Output && f.Device == TextDevice::Standard && isatty(handle);
-  ReleaseLarge(f);
+  ReleaseTextBuffer(f.Large);
   // The standard output's bytes go where the terminal view sends them.
   int target = mode == TextMode::Output && f.Device == TextDevice::Standard
                    ? StandardOutputDescriptor()
                    : handle;
   if (f.ShowsAtOnce || !(regular && target == handle ? *regular : DosIsRegularFile(target))) return;
-  TakeLarge(f);
+  f.Large = TakeTextBuffer();
   // A temporary file is removed after a failure: it owes nothing.
-  if (f.Large >= 0 && mode == TextMode::Output && !replaces) {
-    f.Settles = true;
-    Pool.ToStandardOutput[f.Large] = f.Device == TextDevice::Standard;
-    ArmPendingWrite(f.Large, target, BufferOf(f));
-  }
+  if (f.Large.Slot && mode == TextMode::Output && !replaces)
+    StartSettling(f.Large.Slot->Index, target, f.Large.Slot->Bytes, ToStandardOutput(f));
 }
 
 // Reads the collected bytes of a number: an optional sign, then decimal
@@ -339,9 +225,8 @@ void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
   // The old bytes are written over. A file whose end a settling write
   // owes is cut there at every end; one without (no large buffer free) is
   // truncated now, as it always was.
-  if (f.Settles) {
-    f.CutsAtEnd = true;
-    Ends.Pending[f.Large].CutAfter = 1;
+  if (f.Large.Slot && Settles(f.Large.Slot->Index)) {
+    CutAtEnd(f.Large.Slot->Index);
   } else {
     SetFileResult(DosCutHere(handle));
   }
@@ -350,7 +235,7 @@ void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
 }  // namespace
 
 void AssignText(TextFile& f, std::string_view name) {
-  ReleaseLarge(f);
+  ReleaseTextBuffer(f.Large);
   f = TextFile{};
   f.Name = name;
   f.Device = name.empty() ? TextDevice::Standard : TextDevice::Disk;
@@ -374,31 +259,9 @@ void RewriteTextWhole(TextFile& f, const FileIdentity* inputs, int inputCount) {
 void FlushText(TextFile& f) {
   if (!ReadyForOutput(f)) return;
   if (f.Device == TextDevice::Console) return FlushConsole();
-  if (f.Large >= 0) return FlushLarge(f);
+  if (f.Large.Slot)
+    return FlushTextBuffer(*f.Large.Slot, f.BufferPos, f.Handle, ToStandardOutput(f));
   WriteBuffer(f);
-}
-
-void SettleTextFiles() {
-  for (int i = 0; i < LargeTextBuffers; ++i) {
-    PendingWrite& p = Ends.Pending[i];
-    if (!p.Armed) continue;
-    p.Armed = 0;
-    // Whatever this write does, the program's end and its code stay.
-    std::size_t count = std::size_t(p.Length);
-    if (count > 0) {
-      [[maybe_unused]] int code = Pool.ToStandardOutput[i]
-                                      ? WriteStandardOutput(p.Bytes, count, false)
-                                      : DosWriteUnchecked(p.Fd, p.Bytes, count);
-    }
-    if (p.CutAfter) CutHere(p.Fd);
-  }
-}
-
-void ReleaseTextBuffers() {
-  for (int i = 0; i < LargeTextBuffers; ++i) {
-    DisarmPendingWrite(i);
-    Pool.InUse[i] = false;
-  }
 }
 
 void CloseText(TextFile& f) {
@@ -406,8 +269,7 @@ void CloseText(TextFile& f) {
   if (f.Mode == TextMode::Closed) return SetFileResult(FileNotOpen);
   if (f.Mode == TextMode::Output) FlushText(f);
   // The old bytes beyond the new end go (after a failed write they already went).
-  if (f.CutsAtEnd && !f.Spent && Runtime.FileResult == 0) SetFileResult(DosCutHere(f.Handle));
-  f.CutsAtEnd = false;
+  if (f.Large.Slot) CutWhereWritesEnd(*f.Large.Slot, f.Handle);
   // Closed even when the last bytes could not be written; that failure is kept.
   TextDevice device = f.Device;
   int handle = f.Handle;
@@ -416,9 +278,8 @@ void CloseText(TextFile& f) {
   f.Handle = -1;
   f.BufferPos = 0;
   f.BufferEnd = 0;
-  f.Committed = 0;
   f.ReplacesWhole = false;
-  ReleaseLarge(f);
+  ReleaseTextBuffer(f.Large);
   if (device != TextDevice::Disk) return;
   if (!replaces) return SetFileResult(DosClose(handle));
   // The replacement closes its own handle, after putting it on the disk.
@@ -545,24 +406,26 @@ void WriteText(TextFile& f, std::string_view s) {
   if (!ReadyForOutput(f)) return;
   if (f.Device == TextDevice::Console) return ConsoleWrite(s);
   unsigned char* buffer = BufferOf(f);
-  if (f.Large >= 0 && s.size() <= std::size_t(f.BufferSize - f.BufferPos)) {
+  TextBufferSlot* large = f.Large.Slot;
+  if (large && s.size() <= std::size_t(LargeTextBuffer - f.BufferPos)) {
     // Room for all of it: one copy.
     if (!s.empty()) std::memcpy(buffer + f.BufferPos, s.data(), s.size());
     f.BufferPos += int(s.size());
-    return Commit(f, f.BufferPos);
+    return CommitTextBuffer(*large, f.BufferPos);
   }
+  int size = BufferSizeOf(f);
   while (!s.empty()) {
-    if (f.Large >= 0 && f.BufferPos == f.BufferSize) {
-      WriteCommitted(f);
-      if (Runtime.FileResult != 0 || Settled(f)) return;
+    if (large && f.BufferPos == size) {
+      WriteCommitted(*large, f.BufferPos, f.Handle, ToStandardOutput(f));
+      if (Runtime.FileResult != 0 || TextBufferClosed(*large)) return;
     }
-    int room = f.BufferSize - f.BufferPos;
+    int room = size - f.BufferPos;
     int n = s.size() < static_cast<std::size_t>(room) ? static_cast<int>(s.size()) : room;
     std::memcpy(buffer + f.BufferPos, s.data(), static_cast<std::size_t>(n));
     f.BufferPos += n;
     s.remove_prefix(static_cast<std::size_t>(n));
-    if (f.Large >= 0) {
-      Commit(f, f.BufferPos);
+    if (large) {
+      CommitTextBuffer(*large, f.BufferPos);
     } else if (f.BufferPos == SmallTextBuffer) {
       WriteBuffer(f);
       if (Runtime.FileResult != 0) return;
@@ -580,14 +443,15 @@ void WriteInteger(TextFile& f, std::int64_t value) {
 void WriteLineEnd(TextFile& f) { WriteText(f, "\r\n"); }
 
 void WriteLine(TextFile& f, std::string_view s) {
-  if (f.Large >= 0 && f.Mode == TextMode::Output && Runtime.FileResult == 0 &&
-      s.size() + 2 <= std::size_t(f.BufferSize - f.BufferPos)) {
-    unsigned char* at = BufferOf(f) + f.BufferPos;
+  TextBufferSlot* large = f.Large.Slot;
+  if (large && f.Mode == TextMode::Output && Runtime.FileResult == 0 &&
+      s.size() + 2 <= std::size_t(LargeTextBuffer - f.BufferPos)) {
+    unsigned char* at = large->Bytes + f.BufferPos;
     if (!s.empty()) std::memcpy(at, s.data(), s.size());
     at[s.size()] = CarriageReturn;
     at[s.size() + 1] = LineFeed;
     f.BufferPos += int(s.size()) + 2;
-    return Commit(f, f.BufferPos);
+    return CommitTextBuffer(*large, f.BufferPos);
   }
   WriteText(f, s);
   WriteLineEnd(f);

@@ -6,13 +6,11 @@
 // failure; callers check it with CheckFileResult (platform/base/runtime.h).
 //
 // Buffers: a device, pipe or terminal has a buffer of 128 bytes, written
-// each time it fills. A regular file has one of 64 KiB (while the pool has
-// one free), which behaves as the 128-byte buffer would wherever that can be
-// seen: a pending termination signal is acted on each time 128 bytes would
-// have been written, and a file written in place that the program leaves
-// without closing it (a run-time error, a signal) is settled to the bytes
-// that 128-byte writes would have put on the disk by then
-// (SettleTextFiles, and the fatal signals' handler).
+// each time it fills. A regular file has one of 64 KiB from the pool (while
+// it has one free), which behaves as the 128-byte buffer would wherever
+// that can be seen (platform/io/text_buffer.h); a file written in place
+// that the program leaves without closing it is settled
+// (platform/io/text_settling.h).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +18,7 @@
 
 #include "platform/base/short_string.h"
 #include "platform/dos/dos_files.h"
+#include "platform/io/text_buffer.h"
 
 enum class TextDevice : std::uint8_t {
   Disk,      // a named file
@@ -29,10 +28,6 @@ enum class TextDevice : std::uint8_t {
 
 enum class TextMode : std::uint8_t { Closed, Input, Output };
 
-inline constexpr int SmallTextBuffer = 128;
-inline constexpr int LargeTextBuffer = 64 * 1024;
-inline constexpr int LargeTextBuffers = 4;
-
 struct TextFile {
   ShortString<255> Name;  // the whole name, never cut
   TextDevice Device = TextDevice::Disk;
@@ -40,28 +35,18 @@ struct TextFile {
   bool Bound = false;     // bound to a name (opening an unbound file gives 102)
   int Handle = -1;
   unsigned char Small[SmallTextBuffer] = {};
-  int Large = -1;         // the pool's large buffer in use, or -1 for Small
-  std::uint32_t LargeTicket = 0;  // which taking of that buffer is this file's
-  int BufferSize = SmallTextBuffer;
+  TextBuffer Large;   // the pool's buffer in use instead of Small, if any
   int BufferPos = 0;  // input: next byte to read; output: bytes waiting
   int BufferEnd = 0;  // input: bytes in the buffer
   int EndOfFileAt = -1;  // input: the buffer's next 0x1A from BufferPos, or BufferEnd (-1: not looked for)
-  // Output through a large buffer: the front bytes that 128-byte writes
-  // would have written by now; the rest (under 128) would still wait.
-  int Committed = 0;
-  bool Settles = false;  // written in place: owes its committed bytes at an abnormal end
-  // Opened without truncating (the new-caller list): cut where its writes
-  // end, at its close or at any other end.
-  bool CutsAtEnd = false;
-  // The file RewriteTextExclusive made, which ResetTextExclusive reads back.
-  FileIdentity MadeExclusive;
-  bool Spent = false;    // a write of the large buffer failed: nothing more is written
   bool AtPhysicalEnd = false;
   bool ShowsAtOnce = false;  // standard output on a terminal: no write waits in the buffer
-  bool ReplacesWhole = false;  // written to a temporary file that its close puts in place
   // A lone LF ends a line as CR and CR LF do (set after AssignText, for
   // files that may have been edited on Linux).
   bool LineFeedEndsLine = false;
+  bool ReplacesWhole = false;  // written to a temporary file that its close puts in place
+  // The file RewriteTextExclusive made, which ResetTextExclusive reads back.
+  FileIdentity MadeExclusive;
   // The named file as its handle identified it when last opened (kept
   // after the close): which file the run read or wrote, whatever its name
   // leads to since.
@@ -92,14 +77,6 @@ void RewriteTextWhole(TextFile& f, const FileIdentity* inputs = nullptr, int inp
 // file rewritten whole takes its place only when the close succeeded.
 void CloseText(TextFile& f);
 void FlushText(TextFile& f);
-
-// At the program's end: every file still open for writing in place gets
-// the bytes it is owed (see above), through a write that ignores a pending
-// signal; a failed write is not tried again. Leaves those files closed to
-// further writes.
-void SettleTextFiles();
-// Gives every large buffer back to the pool (a fresh start, for tests).
-void ReleaseTextBuffers();
 
 // True at the physical end of the file, or when the next byte is 0x1A.
 bool EndOfText(TextFile& f);

@@ -17,6 +17,7 @@
 #include "platform/dos/replace_file.h"
 #include "platform/dos/standard_output.h"
 #include "platform/host/terminal_view.h"
+#include "platform/io/text_settling.h"
 
 TextFile StandardInput;
 TextFile StandardOutput;
