@@ -64,12 +64,18 @@ struct Settings {
 } Pending;
 
 // The writer reads back only the list that the run made: made first, as the
-// scan makes it, in the same run.
+// scan makes it, in the same run, after the user database was opened.
 void WriteWithPendingSettings() {
   Report.Config.DisplayFileName = Pending.DisplayFileName;
   Report.Config.HeaderTitle1 = Pending.HeaderTitle1;
   Report.Config.HeaderTitle2 = CenterText(TrimRight(Text(Pending.HeaderTitle2)), 73);
   Report.UserFilePath = "BBS\\DATA\\ALLUSERS.DAT";
+  // Opened and closed as the scan does: the run's inputs are guarded by the
+  // files it opened, not by their names.
+  AssignRecordFile(Report.UserFile, Report.UserFilePath.View());
+  ResetRecordFile(Report.UserFile, UserRecordSize);
+  CloseRecordFile(Report.UserFile);
+  CheckFileResult();
   AssignText(Report.NewCallerList, NewCallerListName);
   RewriteTextExclusive(Report.NewCallerList, nullptr, 0);
   WriteText(Report.NewCallerList, Pending.List);
