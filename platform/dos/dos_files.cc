@@ -163,10 +163,14 @@ bool DosIsRegularFile(int handle) {
 }
 
 FileIdentity IdentifyFile(std::string_view dosPath) {
-  std::string host;
+  // The file the walk found, looked at in its directory: the name is not
+  // resolved a second time.
+  WalkedPath walked;
+  if (WalkDosPath(dosPath, false, walked) != DosOk) return {};
   struct stat st;
-  if (ResolveDosPath(dosPath, host) != DosOk || stat(host.c_str(), &st) != 0) return {};
-  return IdentifyStatus(st);
+  bool found = fstatat(walked.Directory, walked.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  CloseWalk(walked);
+  return found ? IdentifyStatus(st) : FileIdentity{};
 }
 
 FileIdentity IdentifyHandle(int handle) {
