@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <string>
 
 #include "platform/base/diagnostic.h"
@@ -74,17 +76,27 @@ struct SignalAction {
   Action What;
 };
 
-constexpr SignalAction Actions[] = {
-    {SIGINT, Action::End},      {SIGTERM, Action::End},    {SIGHUP, Action::End},
-    {SIGQUIT, Action::End},     {SIGCONT, Action::Note},   {SIGWINCH, Action::Note},
-    {SIGPIPE, Action::Ignore},  {SIGXFSZ, Action::Ignore}, {SIGTSTP, Action::Stop},
-    {SIGSEGV, Action::Fatal},   {SIGBUS, Action::Fatal},   {SIGFPE, Action::Fatal},
-    {SIGILL, Action::Fatal},    {SIGABRT, Action::Fatal},  {SIGTRAP, Action::Fatal},
-    {SIGSYS, Action::Fatal},    {SIGXCPU, Action::Fatal},  {SIGUSR1, Action::Fatal},
-    {SIGUSR2, Action::Fatal},   {SIGALRM, Action::Fatal},  {SIGVTALRM, Action::Fatal},
-    {SIGPROF, Action::Fatal},
+// The terminations and the faults are the lists the viewer hands to the
+// fatal-signal handler too (signal_ends.h); between them, the signals
+// greet handles its own way.
+constexpr SignalAction OwnWay[] = {
+    {SIGCONT, Action::Note},   {SIGWINCH, Action::Note}, {SIGPIPE, Action::Ignore},
+    {SIGXFSZ, Action::Ignore}, {SIGTSTP, Action::Stop},
 };
-static_assert(sizeof Actions / sizeof Actions[0] <= HandledSignalCount);
+constexpr std::size_t ActionCount =
+    std::size(TerminationSignals) + std::size(OwnWay) + std::size(FaultSignals);
+
+constexpr std::array<SignalAction, ActionCount> MakeActions() {
+  std::array<SignalAction, ActionCount> all{};
+  std::size_t n = 0;
+  for (int s : TerminationSignals) all[n++] = {s, Action::End};
+  for (const SignalAction& a : OwnWay) all[n++] = a;
+  for (int s : FaultSignals) all[n++] = {s, Action::Fatal};
+  return all;
+}
+
+constexpr std::array<SignalAction, ActionCount> Actions = MakeActions();
+static_assert(Actions.size() <= HandledSignalCount);
 
 #ifdef GREET_NO_FATAL_HANDLERS
 constexpr bool FatalHandlers = false;
