@@ -66,12 +66,10 @@ const std::string Usage =
     "the screen, and the exit codes.\n";
 
 void Unchanged(RunDir&) {}
-void NoConfig(RunDir& dir) { std::filesystem::remove(dir / "GREET.CFG"); }
 void ColoursADirectory(RunDir& dir) {
   std::filesystem::remove(dir / "COLORS.CFG");
   MakeDirs(dir / "COLORS.CFG");
 }
-void ConfigUnreadable(RunDir& dir) { chmod((dir / "GREET.CFG").c_str(), 0); }
 void ConfigWithLineFeeds(RunDir& dir) {
   std::string file = ReadFile(dir / "GREET.CFG");
   for (std::size_t at; (at = file.find("\r\n")) != std::string::npos;) file.erase(at, 1);

@@ -26,7 +26,6 @@ struct ConfigCase {
 // A failing case names itself.
 void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.Name; }
 
-const std::string Blank73(73, ' ');
 
 const ConfigCase ConfigCases[] = {
     {"EmptyFile", "", "", "\\", "", 0, "", "", Blank73},

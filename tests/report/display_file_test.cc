@@ -11,7 +11,6 @@
 
 namespace {
 
-const std::string Blank73(73, ' ');
 
 // ---- The writer in-process, on a QMDATA.DAT of chosen bytes ----
 

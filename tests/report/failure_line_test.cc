@@ -40,12 +40,10 @@ const std::string ConfigHint =
     " (greet reads GREET.CFG from the current directory: start it in its run directory; "
     "greet(1) gives its nine lines); no bulletin was written";
 
-void NoConfig(RunDir& dir) { std::filesystem::remove(dir / "GREET.CFG"); }
 void ConfigADirectory(RunDir& dir) {
   NoConfig(dir);
   MakeDirs(dir / "GREET.CFG");
 }
-void ConfigUnreadable(RunDir& dir) { chmod((dir / "GREET.CFG").c_str(), 0); }
 void ConfigAFifo(RunDir& dir) {
   NoConfig(dir);
   mkfifo((dir / "GREET.CFG").c_str(), 0644);

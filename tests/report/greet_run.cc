@@ -1,5 +1,8 @@
 #include "greet_run.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform/base/runtime.h"
@@ -80,6 +83,9 @@ const std::string PatList =
     "  Pat                   From LAKEVIEW, NY          First Called on 03/10/24    \r\n"
     "\r\n"
     "               There Have Been 1 New Callers In The Last 7 Days\r\n";
+
+void NoConfig(RunDir& dir) { std::filesystem::remove(dir / "GREET.CFG"); }
+void ConfigUnreadable(RunDir& dir) { chmod((dir / "GREET.CFG").c_str(), 0); }
 
 std::string Leftovers(const std::string& dir) {
   std::string found;

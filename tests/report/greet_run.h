@@ -69,6 +69,9 @@ struct RunDir : TempDir {
 // Writes dir's settings and a database of two users: Pat of Lakeview, NY,
 // whose first call is today, and Old, who first called 30 days ago.
 RunDir& PreparedWithPat(RunDir& dir);
+// A run directory without GREET.CFG, and one whose GREET.CFG cannot be read.
+void NoConfig(RunDir& dir);
+void ConfigUnreadable(RunDir& dir);
 // The list that such a run directory gives: Pat alone.
 extern const std::string PatList;
 // The names of the temporary files (".greet-XXXXXX") that a replacement
@@ -76,6 +79,8 @@ extern const std::string PatList;
 std::string Leftovers(const std::string& dir);
 
 // Pieces of the expected output.
+// A title line of GREET.CFG that is all blanks, at the window's full width.
+inline const std::string Blank73(73, ' ');
 std::string Pad(const std::string& s, std::size_t width);
 // A list line with all colour strings empty.
 std::string PlainListLine(const std::string& caller, const std::string& origin,

@@ -36,7 +36,7 @@ std::string WholeList() {
 // The first bytes of s, cut to whole 128-byte pieces.
 std::string WholePieces(const std::string& s) { return s.substr(0, s.size() / 128 * 128); }
 
-RunDir& Prepared(RunDir& dir) {
+RunDir& PreparedWithCallers(RunDir& dir) {
   dir.WriteConfig();
   dir.WriteColours();
   std::vector<std::string> users = {"Sysop|Port|Me|||9000"};
@@ -115,7 +115,7 @@ TEST_P(ScanFaultTable, EndsAtTheRecordHoldingTheOffset) {
   for (bool oldList : {false, true}) {
     SCOPED_TRACE(oldList ? "over an old, longer list" : "no list before");
     RunDir dir;
-    Prepared(dir);
+    PreparedWithCallers(dir);
     if (oldList) PlaceList(dir, OldLongList);
     std::string users = ReadFile(dir.UsersPath());
     RunResult r = RunFaulted(dir, "BBS/DATA/ALLUSERS.DAT", c.Offset, c.Errno, c.Signal);
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanFaultTable, ::testing::ValuesIn(ScanFaults),
 // run without its database an empty one, as a truncation at the start would.
 TEST(ScanFaults, AnOldLongerListKeepsNothingBeyondTheNewEnd) {
   RunDir dir;
-  Prepared(dir);
+  PreparedWithCallers(dir);
   PlaceList(dir, OldLongList);
   ASSERT_EQ(RunGreet(dir.Path).ExitCode, 0);
   EXPECT_EQ(dir.List(), WholeList());
@@ -153,7 +153,7 @@ TEST(ScanFaults, AnOldLongerListKeepsNothingBeyondTheNewEnd) {
 // stage's progress line: the list is whole and the display file untouched.
 TEST(ScanFaults, CtrlCDuringTheScanEndsAtTheNextConsoleWrite) {
   RunDir dir;
-  Prepared(dir);
+  PreparedWithCallers(dir);
   RunResult r = RunFaulted(dir, "BBS/DATA/ALLUSERS.DAT", 90 * RecordBytes, 0, SIGINT);
   EXPECT_EQ(r.ExitCode, 255);
   EXPECT_EQ(dir.List(), WholeList());
@@ -172,7 +172,7 @@ TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
     std::string copied = header + WholeList().substr(0, std::size_t(offset / 81 * 81));
     {
       RunDir dir;
-      Prepared(dir);
+      PreparedWithCallers(dir);
       PlaceList(dir, "");
       RunResult r = RunFaulted(dir, "QMDATA.DAT", offset, EIO, 0);
       EXPECT_EQ(r.ExitCode, 162);
@@ -181,7 +181,7 @@ TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
     }
     {
       RunDir dir;
-      Prepared(dir);
+      PreparedWithCallers(dir);
       PlaceList(dir, "");
       ASSERT_EQ(link((dir / "NEWUSERS.BBS").c_str(), (dir / "SECOND.BBS").c_str()), 0);
       RunResult r = RunFaulted(dir, "QMDATA.DAT", offset, EIO, 0);
@@ -191,7 +191,7 @@ TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
     {
       RunDir dir;
       dir.DisplayName = "";
-      Prepared(dir);
+      PreparedWithCallers(dir);
       PlaceList(dir, "");
       RunResult r = RunFaulted(dir, "QMDATA.DAT", offset, EIO, 0, " > OUT.TXT");
       EXPECT_EQ(r.ExitCode, 162);

@@ -1,9 +1,9 @@
 #include "tests/support/child_env.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string_view>
-
-extern char** environ;
 
 namespace {
 

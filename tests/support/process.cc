@@ -18,8 +18,6 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/unprivileged.h"
 
-extern char** environ;
-
 namespace {
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {

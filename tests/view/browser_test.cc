@@ -17,8 +17,6 @@
 
 namespace {
 
-const Rgb Black = Colour("#000000"), Blue = Colour("#0000AA"), Yellow = Colour("#FFFF55");
-
 bool RowHas(const Picture& p, int y, Rgb colour) {
   for (int x = 0; x < p.Width; ++x)
     if (PixelAt(p, x, y) == colour) return true;

@@ -47,8 +47,6 @@ CellPixels Count(const Picture& p, int column, int row, Rgb fg, Rgb bg) {
   return c;
 }
 
-const Rgb Black = Colour("#000000"), Blue = Colour("#0000AA"), LightBlue = Colour("#5555FF"),
-          Yellow = Colour("#FFFF55"), LightMagenta = Colour("#FF55FF"), DarkGrey = Colour("#555555");
 
 }  // namespace
 

@@ -23,3 +23,8 @@ Rgb Colour(const char* hex);
 // How far two colours are apart (the largest difference of a channel).
 int Distance(Rgb a, Rgb b);
 std::string ToString(Rgb c);
+
+// The PC palette's colours that the tests look for.
+inline const Rgb Black = Colour("#000000"), Blue = Colour("#0000AA"), LightBlue = Colour("#5555FF"),
+                 Yellow = Colour("#FFFF55"), LightMagenta = Colour("#FF55FF"),
+                 DarkGrey = Colour("#555555");
