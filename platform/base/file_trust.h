@@ -22,5 +22,11 @@ bool DirectoryTrusted(const struct stat& directory);
 // "DIR: owned by NAME (mode 0775), ...".
 std::string UntrustedDirectoryReason(const std::string& shown, const struct stat& directory);
 
+// The effective user that the rules trust, looked up once when the program
+// starts (FixRunAccount) instead of at every file; without that, at each use.
+uid_t RunAccount();
+void FixRunAccount();
+void ReleaseRunAccount();
+
 // An account's name, or "uid N" when it has none.
 std::string AccountName(uid_t uid);

@@ -289,11 +289,11 @@ void AbandonWholeFile(WholeFile& file) {
   CloseQuietly(file.Fd);
   RemoveTemporary(file);
   CloseQuietly(file.Old);
-  CloseQuietly(file.Directory);
+  CloseWalkedDirectory(file.Directory);
 }
 
 void ReleaseWholeFile(WholeFile& file) {
   if (file.Replacing) return;
   CloseQuietly(file.Old);
-  CloseQuietly(file.Directory);
+  CloseWalkedDirectory(file.Directory);
 }

@@ -64,7 +64,7 @@ bool HoldLock(int fd) {
 // locked: a group or other permission bit lets it, and so does an owner who
 // may widen the bits whenever it likes.
 bool OthersMayHold(const struct stat& st) {
-  return (st.st_mode & 077) != 0 || st.st_uid != geteuid();
+  return (st.st_mode & 077) != 0 || st.st_uid != RunAccount();
 }
 
 // An empty file ".NAME.XXXXXX" beside the name, made exclusively. The
