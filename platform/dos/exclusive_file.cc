@@ -52,10 +52,11 @@ bool LockNow(int fd) {
 
 // Keeps the lock beyond the file's own descriptor: a duplicate shares the
 // lock, which lasts while any descriptor of the open file is open.
-bool HoldLock(int fd) {
+bool HoldLock(int fd, const FileIdentity& file) {
   if (Locks.Count == int(sizeof Locks.Handles / sizeof Locks.Handles[0])) return false;
   int held = fcntl(fd, F_DUPFD_CLOEXEC, 3);
   if (held < 0) return false;
+  Locks.Files[Locks.Count] = file;
   Locks.Handles[Locks.Count++] = held;
   return true;
 }
@@ -98,7 +99,8 @@ int MakeFreshBeside(int directory, const std::string& name, std::string& fresh) 
 // holds a file that is no longer the list. Unlinking the old file and making
 // the name anew would leave a moment without it, in which another run could
 // make its own, and would remove whatever had taken the name meanwhile.
-int ReplaceWithFresh(int directory, const std::string& name, const struct stat& old, int& fd) {
+int ReplaceWithFresh(int directory, const std::string& name, const struct stat& old, int& fd,
+                     FileIdentity& self) {
   std::string fresh;
   int made = MakeFreshBeside(directory, name, fresh);
   if (made < 0) return DosErrorFromErrno(errno, true);
@@ -128,6 +130,9 @@ int ReplaceWithFresh(int directory, const std::string& name, const struct stat& 
   unlinkat(directory, fresh.c_str(), 0);
   close(fd);
   fd = made;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return DosErrorFromErrno(errno);
+  self = IdentifyStatus(st);
   return DosOk;
 }
 
@@ -145,7 +150,8 @@ void TellAnotherRun(const WalkedPath& walked) {
                 " (it holds the lock of " + walked.Name + "); run one at a time");
 }
 
-int CreateIn(const WalkedPath& walked, const FileIdentity* others, int otherCount, int& handle) {
+int CreateIn(const WalkedPath& walked, const FileIdentity* others, int otherCount, int& handle,
+             OpenedFile* opened) {
   ClearReason();
   struct stat directory;
   if (fstat(walked.Directory, &directory) != 0) return DosErrorFromErrno(errno, true);
@@ -175,7 +181,7 @@ int CreateIn(const WalkedPath& walked, const FileIdentity* others, int otherCoun
       return Refuse(fd, NoteReason(DosAccessDenied,
                                    "is one of the run's other files, which it would destroy"));
   if (OthersMayHold(st)) {
-    if (int code = ReplaceWithFresh(walked.Directory, walked.Name, st, fd)) {
+    if (int code = ReplaceWithFresh(walked.Directory, walked.Name, st, fd, self)) {
       if (code == DosAccessDenied && ReasonFor(code).empty()) TellAnotherRun(walked);
       return Refuse(fd, code);
     }
@@ -185,8 +191,9 @@ int CreateIn(const WalkedPath& walked, const FileIdentity* others, int otherCoun
   }
   // Set at every run, whatever the umask made of the mode.
   if (fchmod(fd, OwnerOnly) != 0) return Refuse(fd, DosErrorFromErrno(errno));
-  if (!HoldLock(fd)) return Refuse(fd, DosNoHandles);
+  if (!HoldLock(fd, self)) return Refuse(fd, DosNoHandles);
   // A regular file (as it must be here) never waits: O_NONBLOCK may stay.
+  if (opened) *opened = {self, true};
   handle = fd;
   return DosOk;
 }
@@ -194,24 +201,26 @@ int CreateIn(const WalkedPath& walked, const FileIdentity* others, int otherCoun
 }  // namespace
 
 int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others, int otherCount,
-                       int& handle) {
+                       int& handle, OpenedFile* opened) {
   CheckTermination();
   WalkedPath walked;
   // A final symbolic link is not followed: opening it is then refused.
   if (int code = WalkDosPath(dosPath, true, walked, false)) return code;
-  int code = CreateIn(walked, others, otherCount, handle);
+  int code = CreateIn(walked, others, otherCount, handle, opened);
   CloseWalk(walked);
   return code;
 }
 
-int DosReopenExclusive(const FileIdentity& file, int& handle) {
+int DosReopenExclusive(const FileIdentity& file, int& handle, OpenedFile* opened) {
   CheckTermination();
   for (int i = 0; i < Locks.Count; ++i) {
-    if (!SameFile(IdentifyHandle(Locks.Handles[i]), file)) continue;
+    // An open file stays the file it was opened on: its identity is known.
+    if (!SameFile(Locks.Files[i], file)) continue;
     int fd = fcntl(Locks.Handles[i], F_DUPFD_CLOEXEC, 3);
     if (fd < 0) return DosErrorFromErrno(errno);
     // The duplicate shares the position that the writes left at the end.
     if (lseek(fd, 0, SEEK_SET) != 0) return Refuse(fd, DosErrorFromErrno(errno));
+    if (opened) *opened = {file, true};
     handle = fd;
     return DosOk;
   }
