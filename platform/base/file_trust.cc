@@ -36,8 +36,10 @@ std::string AccountName(uid_t uid) {
 
 bool LinkTrusted(const struct stat& link) { return link.st_uid == 0 || link.st_uid == RunAccount(); }
 
+bool DirectoriesChecked() { return RunAccount() == 0; }
+
 bool DirectoryTrusted(const struct stat& directory) {
-  if (RunAccount() != 0) return true;
+  if (!DirectoriesChecked()) return true;
   return directory.st_uid == 0 && (directory.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 

@@ -17,6 +17,9 @@ bool LinkTrusted(const struct stat& link);
 // with no write bit for group or others; any other account writes where it
 // may.
 bool DirectoryTrusted(const struct stat& directory);
+// Whether that rule looks at directories at all (run as root): otherwise no
+// directory's status is needed for it.
+bool DirectoriesChecked();
 
 // Why such a directory is refused and what to do, for standard error:
 // "DIR: owned by NAME (mode 0775), ...".

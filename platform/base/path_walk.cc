@@ -17,8 +17,10 @@ namespace {
 
 constexpr int MaxLinks = 40;
 
-// The run directory (FixRunDirectory), or -1.
+// The run directory (FixRunDirectory), or -1, and its status once taken.
 int RunDirectory = -1;
+bool RunDirectoryKnown = false;
+struct stat RunDirectoryStatus {};
 
 struct Step {
   std::string Name;
@@ -265,6 +267,19 @@ void CloseWalkedDirectory(int& directory) {
   directory = -1;
 }
 
+bool WalkedDirectoryStatus(int directory, struct stat& st) {
+  if (directory >= 0 && directory == RunDirectory && RunDirectoryKnown) {
+    st = RunDirectoryStatus;
+    return true;
+  }
+  if (fstat(directory, &st) != 0) return false;
+  if (directory >= 0 && directory == RunDirectory) {
+    RunDirectoryStatus = st;
+    RunDirectoryKnown = true;
+  }
+  return true;
+}
+
 void FixRunDirectory() {
   ReleaseRunDirectory();
   RunDirectory = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -273,4 +288,5 @@ void FixRunDirectory() {
 void ReleaseRunDirectory() {
   if (RunDirectory >= 0) close(RunDirectory);
   RunDirectory = -1;
+  RunDirectoryKnown = false;
 }

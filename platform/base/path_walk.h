@@ -80,3 +80,9 @@ void ReleaseRunDirectory();
 // Closes a directory descriptor that a walk gave, unless it is the run
 // directory, which stays open for the run; sets it to -1.
 void CloseWalkedDirectory(int& directory);
+// The status of a walk's directory for the rule of the directories written
+// into (file_trust.h): the run directory's is taken once for the run, as a
+// directory that root owns and no other account may write changes its
+// owner or mode only by root's hand, and one refused stops the run; any
+// other's at each ask. False with errno set when it cannot be taken.
+bool WalkedDirectoryStatus(int directory, struct stat& st);

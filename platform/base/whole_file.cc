@@ -205,9 +205,9 @@ WholeFileOutcome StartWholeFile(WalkedPath& walked, const WholeFileRules& rules,
     file.Inputs[file.InputCount++] = rules.Inputs[i];
 
   WholeFileOutcome outcome;
-  if (rules.TrustedDirectoryOnly) {
+  if (rules.TrustedDirectoryOnly && DirectoriesChecked()) {
     struct stat directory;
-    if (fstat(file.Directory, &directory) != 0) {
+    if (!WalkedDirectoryStatus(file.Directory, directory)) {
       outcome = Failed(errno);
     } else if (!DirectoryTrusted(directory)) {
       outcome =

@@ -150,26 +150,37 @@ void TellAnotherRun(const WalkedPath& walked) {
                 " (it holds the lock of " + walked.Name + "); run one at a time");
 }
 
-int CreateIn(const WalkedPath& walked, const FileIdentity* others, int otherCount, int& handle,
+int CreateIn(WalkedPath& walked, const FileIdentity* others, int otherCount, int& handle,
              OpenedFile* opened) {
   ClearReason();
-  struct stat directory;
-  if (fstat(walked.Directory, &directory) != 0) return DosErrorFromErrno(errno, true);
-  if (!DirectoryTrusted(directory)) {
-    SetDiagnostic(UntrustedDirectoryReason(ShownDirectory(walked), directory));
-    return DosAccessDenied;
-  }
-  int fd = OpenIn(walked.Directory, walked.Name, O_RDWR | O_CREAT);
-  if (fd < 0) {
-    // A symbolic link in the file's place is refused as access denied, not
-    // reported as the link loop that the system calls it.
-    if (errno == ELOOP)
-      return NoteReason(DosAccessDenied,
-                        "is a symbolic link, and greet never writes its list through one");
-    return DosErrorFromErrno(errno, true);
+  if (DirectoriesChecked()) {
+    struct stat directory;
+    if (!WalkedDirectoryStatus(walked.Directory, directory))
+      return DosErrorFromErrno(errno, true);
+    if (!DirectoryTrusted(directory)) {
+      SetDiagnostic(UntrustedDirectoryReason(ShownDirectory(walked), directory));
+      return DosAccessDenied;
+    }
   }
   struct stat st;
-  if (int code = AdmitOpened(fd, true, st)) return code;
+  int fd = walked.Opened;
+  walked.Opened = -1;
+  if (fd >= 0) {
+    // The walk opened the file there already, and looked at it.
+    st = walked.Status;
+    if (int code = AdmitStatus(fd, true, st)) return code;
+  } else {
+    fd = OpenIn(walked.Directory, walked.Name, O_RDWR | O_CREAT);
+    if (fd < 0) {
+      // A symbolic link in the file's place is refused as access denied,
+      // not reported as the link loop that the system calls it.
+      if (errno == ELOOP)
+        return NoteReason(DosAccessDenied,
+                          "is a symbolic link, and greet never writes its list through one");
+      return DosErrorFromErrno(errno, true);
+    }
+    if (int code = AdmitOpened(fd, true, st)) return code;
+  }
   // Another name of the file, anywhere on its file system, would be written
   // and cut with it.
   if (st.st_nlink > 1)
@@ -204,8 +215,9 @@ int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others, int
                        int& handle, OpenedFile* opened) {
   CheckTermination();
   WalkedPath walked;
-  // A final symbolic link is not followed: opening it is then refused.
-  if (int code = WalkDosPath(dosPath, true, walked, false)) return code;
+  // A final symbolic link is not followed: opening it is then refused. An
+  // existing file is opened by the walk's last step (it is not made there).
+  if (int code = WalkDosPath(dosPath, true, walked, false, O_RDWR | NoWaitFlags)) return code;
   int code = CreateIn(walked, others, otherCount, handle, opened);
   CloseWalk(walked);
   return code;
