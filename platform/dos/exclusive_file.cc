@@ -191,17 +191,22 @@ int CreateIn(WalkedPath& walked, const FileIdentity* others, int otherCount, int
     if (SameFile(self, others[i]))
       return Refuse(fd, NoteReason(DosAccessDenied,
                                    "is one of the run's other files, which it would destroy"));
+  // The mode the file has, as the open saw it: a fresh file's is the
+  // umask's work.
+  bool ownerOnly = (st.st_mode & 07777) == OwnerOnly;
   if (OthersMayHold(st)) {
     if (int code = ReplaceWithFresh(walked.Directory, walked.Name, st, fd, self)) {
       if (code == DosAccessDenied && ReasonFor(code).empty()) TellAnotherRun(walked);
       return Refuse(fd, code);
     }
+    ownerOnly = false;
   } else if (!LockNow(fd)) {
     if (errno == EWOULDBLOCK) TellAnotherRun(walked);
     return Refuse(fd, NoteErrno(DosAccessDenied, errno));
   }
-  // Set at every run, whatever the umask made of the mode.
-  if (fchmod(fd, OwnerOnly) != 0) return Refuse(fd, DosErrorFromErrno(errno));
+  // Set at every run, whatever the umask made of the mode; a file of this
+  // account's alone changes its mode only by this account's or root's hand.
+  if (!ownerOnly && fchmod(fd, OwnerOnly) != 0) return Refuse(fd, DosErrorFromErrno(errno));
   if (!HoldLock(fd, self)) return Refuse(fd, DosNoHandles);
   // A regular file (as it must be here) never waits: O_NONBLOCK may stay.
   if (opened) *opened = {self, true};
