@@ -5,11 +5,13 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 #include "platform/base/diagnostic.h"
 #include "platform/base/runtime.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/replace_file.h"
 #include "platform/io/record_file.h"
 #include "report/report.h"
 #include "util/calendar.h"
@@ -133,17 +135,24 @@ static void WriteClosingLines() {
 void ScanUsers() {
   ShowProgress(5, "Reading " + Report.UserFilePath, 54);
 
-  // Created before the user database is opened: a missing database leaves
-  // an empty QMDATA.DAT behind. Never through a link and never over one of
-  // the run's other files, which a planted QMDATA.DAT would have emptied
-  // (the display file is the standard output when it has no name); a
-  // second run in the same directory finds it locked and stops here.
+  // The user database is opened first, and the open identifies it, so that
+  // QMDATA.DAT is never the database (nor any other file of the run: the
+  // display file as the look-up that its replacement keeps found it, or the
+  // standard output when it has no name). QMDATA.DAT is made never through a
+  // link and never over one of them, which a planted QMDATA.DAT would have
+  // emptied; a second run in the same directory finds it locked and stops
+  // there. A database that cannot be opened is told after QMDATA.DAT is
+  // made: a missing database leaves an empty QMDATA.DAT behind.
+  Report.Concerning = Concern::UserFile;
+  ResetRecordFile(Report.UserFile, UserRecordSize);
+  int userFileRefused = TakeFileResult();
+  std::string userFileReason = ReasonFor(userFileRefused);
   // GREET.CFG and COLORS.CFG as their opens identified them: the files read.
   const FileIdentity others[] = {
-      IdentifyFile(Report.UserFilePath.View()), Report.ConfigFile, Report.ColourFile,
+      Report.UserFile.Identity, Report.ConfigFile, Report.ColourFile,
       Report.Config.DisplayFileName.Empty()
           ? IdentifyHandle(STDOUT_FILENO)
-          : IdentifyFile(Report.Config.DisplayFileName.View())};
+          : DosLookUpReplaced(Report.Config.DisplayFileName.View())};
   // The looks above leave no cause behind for what follows.
   ClearReason();
   Report.Concerning = Concern::NewCallerList;
@@ -152,7 +161,10 @@ void ScanUsers() {
   CheckFileResult();
 
   Report.Concerning = Concern::UserFile;
-  ResetRecordFile(Report.UserFile, UserRecordSize);
+  if (userFileRefused != 0) {
+    NoteReason(userFileRefused, userFileReason);
+    SetFileResult(userFileRefused);
+  }
   CheckFileResult();
   std::int64_t recordCount = RecordFileSize(Report.UserFile);
   CheckFileResult();

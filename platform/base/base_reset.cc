@@ -2,8 +2,10 @@
 #include "platform/base/base_reset.h"
 
 #include "platform/base/diagnostic.h"
+#include "platform/base/file_trust.h"
 #include "platform/base/full_write.h"
 #include "platform/base/heap.h"
+#include "platform/base/path_walk.h"
 #include "platform/base/runtime.h"
 #include "platform/base/signal_ends.h"
 #include "platform/base/signal_notes.h"
@@ -15,4 +17,6 @@ void ResetBase() {
   ResetSignalEnds();
   ResetDiagnostic();
   ResetHeapBudget();
+  ReleaseRunDirectory();
+  ReleaseRunAccount();
 }

@@ -6,6 +6,26 @@
 
 #include <cstdio>
 
+namespace {
+
+// The effective user noted at the program's start; its set-up never changes
+// it. Known false: looked up at each use (the tests' children change it).
+struct {
+  bool Known = false;
+  uid_t Uid = 0;
+} Account;
+
+}  // namespace
+
+uid_t RunAccount() { return Account.Known ? Account.Uid : geteuid(); }
+
+void FixRunAccount() {
+  Account.Uid = geteuid();
+  Account.Known = true;
+}
+
+void ReleaseRunAccount() { Account.Known = false; }
+
 std::string AccountName(uid_t uid) {
   passwd entry;
   passwd* found = nullptr;
@@ -14,10 +34,12 @@ std::string AccountName(uid_t uid) {
   return "uid " + std::to_string(uid);
 }
 
-bool LinkTrusted(const struct stat& link) { return link.st_uid == 0 || link.st_uid == geteuid(); }
+bool LinkTrusted(const struct stat& link) { return link.st_uid == 0 || link.st_uid == RunAccount(); }
+
+bool DirectoriesChecked() { return RunAccount() == 0; }
 
 bool DirectoryTrusted(const struct stat& directory) {
-  if (geteuid() != 0) return true;
+  if (!DirectoriesChecked()) return true;
   return directory.st_uid == 0 && (directory.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 

@@ -17,10 +17,19 @@ bool LinkTrusted(const struct stat& link);
 // with no write bit for group or others; any other account writes where it
 // may.
 bool DirectoryTrusted(const struct stat& directory);
+// Whether that rule looks at directories at all (run as root): otherwise no
+// directory's status is needed for it.
+bool DirectoriesChecked();
 
 // Why such a directory is refused and what to do, for standard error:
 // "DIR: owned by NAME (mode 0775), ...".
 std::string UntrustedDirectoryReason(const std::string& shown, const struct stat& directory);
+
+// The effective user that the rules trust, looked up once when the program
+// starts (FixRunAccount) instead of at every file; without that, at each use.
+uid_t RunAccount();
+void FixRunAccount();
+void ReleaseRunAccount();
 
 // An account's name, or "uid N" when it has none.
 std::string AccountName(uid_t uid);

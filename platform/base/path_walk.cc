@@ -17,6 +17,11 @@ namespace {
 
 constexpr int MaxLinks = 40;
 
+// The run directory (FixRunDirectory), or -1, and its status once taken.
+int RunDirectory = -1;
+bool RunDirectoryKnown = false;
+struct stat RunDirectoryStatus {};
+
 struct Step {
   std::string Name;
   bool FromPath;  // from the given path (may match ignoring case), not a link's text
@@ -32,10 +37,10 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-int OpenPath(int directory, const char* name) {
+int OpenPath(int directory, const char* name, int flags = O_PATH) {
   int fd;
   do {
-    fd = openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    fd = openat(directory, name, flags | O_NOFOLLOW | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -94,21 +99,22 @@ void SplitInto(std::string_view text, std::vector<Step>& pending, bool fromPath)
 }
 
 WalkResult Fail(WalkedPath& walked, int& directory, WalkResult result, int error = 0) {
-  if (directory >= 0) close(directory);
-  directory = -1;
+  CloseWalkedDirectory(directory);
   walked.Directory = -1;
   walked.Error = error;
   return result;
 }
 
 int OpenRoot(bool absolute) {
+  if (!absolute && RunDirectory >= 0) return RunDirectory;
   return open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 }  // namespace
 
 WalkResult WalkPath(const std::vector<std::string_view>& components, bool absolute,
-                    bool ignoreCase, WalkedPath& walked, bool followFinalLink) {
+                    bool ignoreCase, WalkedPath& walked, bool followFinalLink,
+                    int finalOpenFlags) {
   walked = WalkedPath{};
   std::vector<Step> pending;
   for (std::size_t i = components.size(); i-- > 0;)
@@ -123,6 +129,27 @@ WalkResult WalkPath(const std::vector<std::string_view>& components, bool absolu
     Step step = std::move(pending.back());
     pending.pop_back();
     bool last = pending.empty();
+    if (!last && step.Name == ".") {
+      // The directory itself, which the walk holds already.
+      if (step.FromPath) ++walked.PathSteps;
+      Append(walked.Shown, step.Name);
+      continue;
+    }
+    struct stat st;
+    if (last && finalOpenFlags != -1) {
+      // Opened as the caller will use it; anything but success (a link, a
+      // name to match ignoring case, a refusal) takes the step's usual way.
+      int opened = OpenPath(directory, step.Name.c_str(), finalOpenFlags);
+      if (opened >= 0 && fstat(opened, &st) == 0) {
+        if (step.FromPath) ++walked.PathSteps;
+        walked.Directory = directory;
+        walked.Name = step.Name;
+        walked.Status = st;
+        walked.Opened = opened;
+        return WalkResult::Found;
+      }
+      if (opened >= 0) close(opened);
+    }
     int fd = OpenPath(directory, step.Name.c_str());
     if (fd < 0 && errno == ENOENT && ignoreCase && step.FromPath && step.Name != "." &&
         step.Name != "..") {
@@ -130,6 +157,7 @@ WalkResult WalkPath(const std::vector<std::string_view>& components, bool absolu
       int error = FindIgnoringCase(directory, step.Name, found);
       if (error == 0) {
         step.Name = found;
+        walked.FinalIgnoringCase = last;
         fd = OpenPath(directory, step.Name.c_str());
       } else if (error != ENOENT) {
         return Fail(walked, directory, WalkResult::Failed, error);
@@ -148,7 +176,6 @@ WalkResult WalkPath(const std::vector<std::string_view>& components, bool absolu
         return Fail(walked, directory, WalkResult::DirectoryMissing, error);
       return Fail(walked, directory, WalkResult::Failed, error);
     }
-    struct stat st;
     if (fstat(fd, &st) != 0) {
       int error = errno;
       close(fd);
@@ -180,7 +207,7 @@ WalkResult WalkPath(const std::vector<std::string_view>& components, bool absolu
       walked.ThroughLink = true;
       if (step.FromPath) ++walked.PathSteps;
       if (!text.empty() && text[0] == '/') {
-        close(directory);
+        CloseWalkedDirectory(directory);
         directory = OpenRoot(true);
         if (directory < 0) return Fail(walked, directory, WalkResult::Failed, errno);
         walked.Shown = "/";
@@ -196,6 +223,7 @@ WalkResult WalkPath(const std::vector<std::string_view>& components, bool absolu
       close(fd);
       walked.Directory = directory;
       walked.Name = step.Name;
+      walked.Status = st;
       return WalkResult::Found;
     }
     if (!S_ISDIR(st.st_mode)) {
@@ -203,7 +231,7 @@ WalkResult WalkPath(const std::vector<std::string_view>& components, bool absolu
       return Fail(walked, directory, WalkResult::DirectoryMissing, ENOTDIR);
     }
     if (step.FromPath) ++walked.PathSteps;
-    close(directory);
+    CloseWalkedDirectory(directory);
     directory = fd;
     Append(walked.Shown, step.Name);
   }
@@ -229,6 +257,36 @@ std::string ShownPath(const WalkedPath& walked) {
 }
 
 void CloseWalk(WalkedPath& walked) {
-  if (walked.Directory >= 0) close(walked.Directory);
-  walked.Directory = -1;
+  CloseWalkedDirectory(walked.Directory);
+  if (walked.Opened >= 0) close(walked.Opened);
+  walked.Opened = -1;
+}
+
+void CloseWalkedDirectory(int& directory) {
+  if (directory >= 0 && directory != RunDirectory) close(directory);
+  directory = -1;
+}
+
+bool WalkedDirectoryStatus(int directory, struct stat& st) {
+  if (directory >= 0 && directory == RunDirectory && RunDirectoryKnown) {
+    st = RunDirectoryStatus;
+    return true;
+  }
+  if (fstat(directory, &st) != 0) return false;
+  if (directory >= 0 && directory == RunDirectory) {
+    RunDirectoryStatus = st;
+    RunDirectoryKnown = true;
+  }
+  return true;
+}
+
+void FixRunDirectory() {
+  ReleaseRunDirectory();
+  RunDirectory = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+void ReleaseRunDirectory() {
+  if (RunDirectory >= 0) close(RunDirectory);
+  RunDirectory = -1;
+  RunDirectoryKnown = false;
 }

@@ -5,6 +5,8 @@
 // resolved twice.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +21,7 @@ enum class WalkResult {
 
 struct WalkedPath {
   // The final name's directory (O_PATH, close-on-exec), or -1 when the walk
-  // ended before it; CloseWalk closes it.
+  // ended before it; CloseWalk closes it (never the run directory).
   int Directory = -1;
   // The final name in it: the exact name, or (ignoring case) the first
   // match in byte order, or as written when nothing matches. A final
@@ -34,9 +36,20 @@ struct WalkedPath {
   // or found): the rest, for messages, is the path as it was given.
   std::size_t PathSteps = 0;
   unsigned LinkOwner = 0;    // the owner of the link of LinkRefused
+  // Found: the final file's status, from the descriptor that the walk opened
+  // it with (the file a trusted final link leads to): its identity and kind
+  // without a second look.
+  struct stat Status {};
+  // Found with a final open asked for: the file opened so, for the caller
+  // to take (CloseWalk closes it if nobody did); -1 when the walk found it
+  // another way (a link followed, a name matched ignoring case, an open that
+  // failed) and the caller opens it.
+  int Opened = -1;
+  bool FinalIgnoringCase = false;  // the final name was matched ignoring case
 };
 
-// Walks components from the root (absolute) or the current directory.
+// Walks components from the root (absolute) or the run directory (the
+// current one).
 // "." and ".." are passed to the system as they are. A symbolic link met on
 // the way, or as the final name, is followed only when LinkTrusted; its text
 // is walked from the link's directory (from the root when it starts with
@@ -45,10 +58,31 @@ struct WalkedPath {
 // that matches it ignoring ASCII case. followFinalLink false: a final name
 // that is a symbolic link is Found as the link itself (for a file that must
 // never be reached through one: opening it with O_NOFOLLOW then fails).
+// finalOpenFlags (no O_CREAT), when not -1: the final name is first opened
+// with them (and O_NOFOLLOW), which is all the look it needs when that
+// succeeds: Opened. "." on the way is the directory itself: not opened again.
 WalkResult WalkPath(const std::vector<std::string_view>& components, bool absolute,
-                    bool ignoreCase, WalkedPath& walked, bool followFinalLink = true);
+                    bool ignoreCase, WalkedPath& walked, bool followFinalLink = true,
+                    int finalOpenFlags = -1);
 // A host path: '/' separates, names match exactly.
 WalkResult WalkHostPath(std::string_view hostPath, WalkedPath& walked);
 // The walked directory and name joined, for messages.
 std::string ShownPath(const WalkedPath& walked);
 void CloseWalk(WalkedPath& walked);
+
+// The run directory: the current directory opened once (O_PATH) at the
+// program's start, from which every relative walk then starts, so that a
+// run's files are all looked up in one directory however often "." would
+// have been resolved. Without it (or when it could not be opened) each walk
+// opens "." itself.
+void FixRunDirectory();
+void ReleaseRunDirectory();
+// Closes a directory descriptor that a walk gave, unless it is the run
+// directory, which stays open for the run; sets it to -1.
+void CloseWalkedDirectory(int& directory);
+// The status of a walk's directory for the rule of the directories written
+// into (file_trust.h): the run directory's is taken once for the run, as a
+// directory that root owns and no other account may write changes its
+// owner or mode only by root's hand, and one refused stops the run; any
+// other's at each ask. False with errno set when it cannot be taken.
+bool WalkedDirectoryStatus(int directory, struct stat& st);

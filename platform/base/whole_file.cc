@@ -70,6 +70,8 @@ WholeFileOutcome InPlace(WholeFile& file, int old, const struct stat& st) {
     }
   }
   file.Fd = old;
+  file.Identity = IdentifyStatus(st);
+  file.Regular = S_ISREG(st.st_mode);
   return {};
 }
 
@@ -88,6 +90,15 @@ void RemoveTemporary(WholeFile& file) {
   file.TemporaryName.clear();
 }
 
+// A new file's descriptor, looked at once.
+int Know(WholeFile& file, int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return errno;
+  file.Identity = IdentifyStatus(st);
+  file.Regular = S_ISREG(st.st_mode);
+  return 0;
+}
+
 // A directory that refuses new files by its permissions or its mount:
 // the whole-file way is impossible there.
 bool RefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
@@ -102,11 +113,12 @@ WholeFileOutcome StartMissing(WholeFile& file) {
     fd = OpenAt(file.Directory, file.Name, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0) return Failed(errno);
     file.Fd = fd;
+    if (int error = Know(file, fd)) return Failed(error);
     return {};
   }
   Arm(file, fd, temporary);
-  if (fchmod(fd, NewFileMode()) != 0) {
-    int error = errno;
+  int error = fchmod(fd, NewFileMode()) != 0 ? errno : Know(file, fd);
+  if (error != 0) {
     AbandonWholeFile(file);
     return Failed(error);
   }
@@ -147,6 +159,8 @@ WholeFileOutcome StartExisting(WholeFile& file, const WholeFileRules& rules, int
   }
   Arm(file, fd, temporary);
   file.Old = old;
+  file.Identity = IdentifyStatus(made);
+  file.Regular = true;
   return {};
 }
 
@@ -191,9 +205,9 @@ WholeFileOutcome StartWholeFile(WalkedPath& walked, const WholeFileRules& rules,
     file.Inputs[file.InputCount++] = rules.Inputs[i];
 
   WholeFileOutcome outcome;
-  if (rules.TrustedDirectoryOnly) {
+  if (rules.TrustedDirectoryOnly && DirectoriesChecked()) {
     struct stat directory;
-    if (fstat(file.Directory, &directory) != 0) {
+    if (!WalkedDirectoryStatus(file.Directory, directory)) {
       outcome = Failed(errno);
     } else if (!DirectoryTrusted(directory)) {
       outcome =
@@ -289,11 +303,11 @@ void AbandonWholeFile(WholeFile& file) {
   CloseQuietly(file.Fd);
   RemoveTemporary(file);
   CloseQuietly(file.Old);
-  CloseQuietly(file.Directory);
+  CloseWalkedDirectory(file.Directory);
 }
 
 void ReleaseWholeFile(WholeFile& file) {
   if (file.Replacing) return;
   CloseQuietly(file.Old);
-  CloseQuietly(file.Directory);
+  CloseWalkedDirectory(file.Directory);
 }

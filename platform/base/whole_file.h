@@ -28,6 +28,8 @@ struct WholeFileRules {
 
 struct WholeFile {
   int Fd = -1;             // where the new contents go
+  FileIdentity Identity;   // the file Fd is open on, and whether a regular one,
+  bool Regular = false;    // as its open saw them
   bool Replacing = false;  // Fd is the temporary file that the finish renames
   int Directory = -1;      // the walked directory (O_PATH), owned here
   int Old = -1;            // the old file, for a rename that the system refuses (a mount point)

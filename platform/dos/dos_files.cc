@@ -18,7 +18,7 @@
 int OpenAtNoWait(int directory, const std::string& name, int flags) {
   int fd;
   do {
-    fd = openat(directory, name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    fd = openat(directory, name.c_str(), flags | NoWaitFlags, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -29,6 +29,10 @@ int AdmitOpened(int fd, bool regularOnly, struct stat& st) {
     close(fd);
     return NoteErrno(DosAccessDenied, error);
   }
+  return AdmitStatus(fd, regularOnly, st);
+}
+
+int AdmitStatus(int fd, bool regularOnly, const struct stat& st) {
   if (S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
     close(fd);
     if (S_ISDIR(st.st_mode)) return NoteErrno(DosAccessDenied, EISDIR);
@@ -48,22 +52,34 @@ namespace {
 // The final name of a walked path, opened where the walk found it and never
 // through a link: one that took the name's place after the walk is refused
 // as access denied.
-int OpenWalked(WalkedPath& walked, int flags, bool regularOnly, int& handle) {
-  int fd = OpenAtNoWait(walked.Directory, walked.Name, flags | O_NOFOLLOW);
-  int error = errno;
-  CloseWalk(walked);
-  if (fd < 0 && error == ELOOP)
-    return NoteReason(DosAccessDenied, "a symbolic link took its place, and none is followed here");
-  if (fd < 0) return DosErrorFromErrno(error, true);
+int OpenWalked(WalkedPath& walked, int flags, bool regularOnly, int& handle,
+               OpenedFile* opened) {
   struct stat st;
-  if (int code = AdmitOpened(fd, regularOnly, st)) return code;
+  int fd = walked.Opened;
+  walked.Opened = -1;
+  if (fd >= 0) {
+    // The walk opened it already, and looked at it.
+    CloseWalk(walked);
+    st = walked.Status;
+    if (int code = AdmitStatus(fd, regularOnly, st)) return code;
+  } else {
+    fd = OpenAtNoWait(walked.Directory, walked.Name, flags | O_NOFOLLOW);
+    int error = errno;
+    CloseWalk(walked);
+    if (fd < 0 && error == ELOOP)
+      return NoteReason(DosAccessDenied,
+                        "a symbolic link took its place, and none is followed here");
+    if (fd < 0) return DosErrorFromErrno(error, true);
+    if (int code = AdmitOpened(fd, regularOnly, st)) return code;
+  }
+  if (opened) *opened = {IdentifyStatus(st), S_ISREG(st.st_mode)};
   handle = fd;
   return DosOk;
 }
 
 }  // namespace
 
-int DosOpen(std::string_view dosPath, std::uint8_t openMode, int& handle) {
+int DosOpen(std::string_view dosPath, std::uint8_t openMode, int& handle, OpenedFile* opened) {
   CheckTermination();
   int flags;
   switch (openMode & 0x07) {
@@ -73,17 +89,18 @@ int DosOpen(std::string_view dosPath, std::uint8_t openMode, int& handle) {
     default: return DosInvalidAccess;
   }
   WalkedPath walked;
-  if (int code = WalkDosPath(dosPath, false, walked)) return code;
+  // The walk's last step is the open itself.
+  if (int code = WalkDosPath(dosPath, false, walked, true, flags | NoWaitFlags)) return code;
   // What is read must be a file: a FIFO or a device would block the read or
   // never end it. Writing to a device (the null device, a full one) is fine.
-  return OpenWalked(walked, flags, flags != O_WRONLY, handle);
+  return OpenWalked(walked, flags, flags != O_WRONLY, handle, opened);
 }
 
-int DosCreate(std::string_view dosPath, int& handle) {
+int DosCreate(std::string_view dosPath, int& handle, OpenedFile* opened) {
   CheckTermination();
   WalkedPath walked;
   if (int code = WalkDosPath(dosPath, true, walked)) return code;
-  return OpenWalked(walked, O_RDWR | O_CREAT | O_TRUNC, false, handle);
+  return OpenWalked(walked, O_RDWR | O_CREAT | O_TRUNC, false, handle, opened);
 }
 
 int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got) {
@@ -163,14 +180,12 @@ bool DosIsRegularFile(int handle) {
 }
 
 FileIdentity IdentifyFile(std::string_view dosPath) {
-  // The file the walk found, looked at in its directory: the name is not
-  // resolved a second time.
+  // The file as the walk found it, on the descriptor it looked at: the name
+  // is not resolved a second time.
   WalkedPath walked;
   if (WalkDosPath(dosPath, false, walked) != DosOk) return {};
-  struct stat st;
-  bool found = fstatat(walked.Directory, walked.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   CloseWalk(walked);
-  return found ? IdentifyStatus(st) : FileIdentity{};
+  return IdentifyStatus(walked.Status);
 }
 
 FileIdentity IdentifyHandle(int handle) {

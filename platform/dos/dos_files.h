@@ -4,6 +4,7 @@
 // before each call; Ctrl-Break is left to the console.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -13,27 +14,39 @@
 
 #include "platform/base/file_identity.h"
 
+// What an open made of, from the look it took at the new descriptor: which
+// file, and whether a regular one, handed on so that nobody looks again.
+struct OpenedFile {
+  FileIdentity Identity;
+  bool Regular = false;
+};
+
 // Opens an existing file, through the path walk (no symbolic link of
 // another account's is followed: 5). A directory is refused with 5, and so is anything
 // but a regular file (a FIFO, a device, a socket) that is opened for
 // reading, without waiting on it. The open-mode byte: access in bits 0-2 (0
 // read, 1 write, 2 read/write); the sharing bits take no lock, which is what
 // deny-none asks.
-[[nodiscard]] int DosOpen(std::string_view dosPath, std::uint8_t openMode, int& handle);
+[[nodiscard]] int DosOpen(std::string_view dosPath, std::uint8_t openMode, int& handle,
+                          OpenedFile* opened = nullptr);
 // Creates a file, or truncates an existing one, for reading and writing; a
 // device is opened as it is, a directory refused with 5.
-[[nodiscard]] int DosCreate(std::string_view dosPath, int& handle);
+[[nodiscard]] int DosCreate(std::string_view dosPath, int& handle, OpenedFile* opened = nullptr);
 
 // The open that every open and create above makes of a name in a
 // directory's descriptor (openat): without waiting (a FIFO with no writer, a
 // device that blocks), close-on-exec, no controlling terminal, mode 0666
 // for a new file. The descriptor, or -1 with errno set.
 int OpenAtNoWait(int directory, const std::string& name, int flags);
+// The flags that OpenAtNoWait adds, for an open that the path walk makes.
+inline constexpr int NoWaitFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 // Then what was opened is checked: a directory is refused with 5 (as DOS
 // refuses to open one as a file), and with regularOnly so is anything but a
 // regular file; a refused descriptor is closed. What is not a regular file
 // waits again on its reads and writes. st receives the file's status.
 [[nodiscard]] int AdmitOpened(int fd, bool regularOnly, struct stat& st);
+// The same check of a descriptor whose status is known already.
+[[nodiscard]] int AdmitStatus(int fd, bool regularOnly, const struct stat& st);
 [[nodiscard]] int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got);
 // A read at a position of the file, which leaves the handle's own position
 // where it was.

@@ -53,7 +53,7 @@ int Resolve(std::string_view dosPath, bool forCreate, std::string& hostPath) {
 }  // namespace
 
 int WalkDosPath(std::string_view dosPath, bool forCreate, WalkedPath& walked,
-                bool followFinalLink) {
+                bool followFinalLink, int finalOpenFlags) {
   walked = WalkedPath{};
   // A DOS name ends at its first NUL byte; nothing after it reaches the host.
   dosPath = WithoutDrive(dosPath);
@@ -64,7 +64,7 @@ int WalkDosPath(std::string_view dosPath, bool forCreate, WalkedPath& walked,
   if (components.empty()) return NoteErrno(DosAccessDenied, EISDIR);
 
   int code = DosOk;
-  switch (WalkPath(components, absolute, true, walked, followFinalLink)) {
+  switch (WalkPath(components, absolute, true, walked, followFinalLink, finalOpenFlags)) {
     case WalkResult::Found: break;
     case WalkResult::Missing:
       // A symbolic link that leads nowhere is a path not found, as DOS says

@@ -18,9 +18,10 @@
 // nowhere or round in a loop; 5 when a symbolic link is owned by another
 // account, or no final component is left ("C:", "\"). On 0 the walked
 // directory is open (CloseWalk).
-// followFinalLink false: a final symbolic link is not followed (WalkPath).
+// followFinalLink false: a final symbolic link is not followed; with
+// finalOpenFlags the walk's last step opens the file (WalkPath).
 [[nodiscard]] int WalkDosPath(std::string_view dosPath, bool forCreate, WalkedPath& walked,
-                              bool followFinalLink = true);
+                              bool followFinalLink = true, int finalOpenFlags = -1);
 
 // The host path of an existing file (the walk's directory and name joined;
 // a final symbolic link is left as it is), for comparisons and messages;

@@ -52,10 +52,11 @@ bool LockNow(int fd) {
 
 // Keeps the lock beyond the file's own descriptor: a duplicate shares the
 // lock, which lasts while any descriptor of the open file is open.
-bool HoldLock(int fd) {
+bool HoldLock(int fd, const FileIdentity& file) {
   if (Locks.Count == int(sizeof Locks.Handles / sizeof Locks.Handles[0])) return false;
   int held = fcntl(fd, F_DUPFD_CLOEXEC, 3);
   if (held < 0) return false;
+  Locks.Files[Locks.Count] = file;
   Locks.Handles[Locks.Count++] = held;
   return true;
 }
@@ -64,7 +65,7 @@ bool HoldLock(int fd) {
 // locked: a group or other permission bit lets it, and so does an owner who
 // may widen the bits whenever it likes.
 bool OthersMayHold(const struct stat& st) {
-  return (st.st_mode & 077) != 0 || st.st_uid != geteuid();
+  return (st.st_mode & 077) != 0 || st.st_uid != RunAccount();
 }
 
 // An empty file ".NAME.XXXXXX" beside the name, made exclusively. The
@@ -98,7 +99,8 @@ int MakeFreshBeside(int directory, const std::string& name, std::string& fresh) 
 // holds a file that is no longer the list. Unlinking the old file and making
 // the name anew would leave a moment without it, in which another run could
 // make its own, and would remove whatever had taken the name meanwhile.
-int ReplaceWithFresh(int directory, const std::string& name, const struct stat& old, int& fd) {
+int ReplaceWithFresh(int directory, const std::string& name, const struct stat& old, int& fd,
+                     FileIdentity& self) {
   std::string fresh;
   int made = MakeFreshBeside(directory, name, fresh);
   if (made < 0) return DosErrorFromErrno(errno, true);
@@ -128,6 +130,9 @@ int ReplaceWithFresh(int directory, const std::string& name, const struct stat& 
   unlinkat(directory, fresh.c_str(), 0);
   close(fd);
   fd = made;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return DosErrorFromErrno(errno);
+  self = IdentifyStatus(st);
   return DosOk;
 }
 
@@ -145,25 +150,37 @@ void TellAnotherRun(const WalkedPath& walked) {
                 " (it holds the lock of " + walked.Name + "); run one at a time");
 }
 
-int CreateIn(const WalkedPath& walked, const FileIdentity* others, int otherCount, int& handle) {
+int CreateIn(WalkedPath& walked, const FileIdentity* others, int otherCount, int& handle,
+             OpenedFile* opened) {
   ClearReason();
-  struct stat directory;
-  if (fstat(walked.Directory, &directory) != 0) return DosErrorFromErrno(errno, true);
-  if (!DirectoryTrusted(directory)) {
-    SetDiagnostic(UntrustedDirectoryReason(ShownDirectory(walked), directory));
-    return DosAccessDenied;
-  }
-  int fd = OpenIn(walked.Directory, walked.Name, O_RDWR | O_CREAT);
-  if (fd < 0) {
-    // A symbolic link in the file's place is refused as access denied, not
-    // reported as the link loop that the system calls it.
-    if (errno == ELOOP)
-      return NoteReason(DosAccessDenied,
-                        "is a symbolic link, and greet never writes its list through one");
-    return DosErrorFromErrno(errno, true);
+  if (DirectoriesChecked()) {
+    struct stat directory;
+    if (!WalkedDirectoryStatus(walked.Directory, directory))
+      return DosErrorFromErrno(errno, true);
+    if (!DirectoryTrusted(directory)) {
+      SetDiagnostic(UntrustedDirectoryReason(ShownDirectory(walked), directory));
+      return DosAccessDenied;
+    }
   }
   struct stat st;
-  if (int code = AdmitOpened(fd, true, st)) return code;
+  int fd = walked.Opened;
+  walked.Opened = -1;
+  if (fd >= 0) {
+    // The walk opened the file there already, and looked at it.
+    st = walked.Status;
+    if (int code = AdmitStatus(fd, true, st)) return code;
+  } else {
+    fd = OpenIn(walked.Directory, walked.Name, O_RDWR | O_CREAT);
+    if (fd < 0) {
+      // A symbolic link in the file's place is refused as access denied,
+      // not reported as the link loop that the system calls it.
+      if (errno == ELOOP)
+        return NoteReason(DosAccessDenied,
+                          "is a symbolic link, and greet never writes its list through one");
+      return DosErrorFromErrno(errno, true);
+    }
+    if (int code = AdmitOpened(fd, true, st)) return code;
+  }
   // Another name of the file, anywhere on its file system, would be written
   // and cut with it.
   if (st.st_nlink > 1)
@@ -174,19 +191,25 @@ int CreateIn(const WalkedPath& walked, const FileIdentity* others, int otherCoun
     if (SameFile(self, others[i]))
       return Refuse(fd, NoteReason(DosAccessDenied,
                                    "is one of the run's other files, which it would destroy"));
+  // The mode the file has, as the open saw it: a fresh file's is the
+  // umask's work.
+  bool ownerOnly = (st.st_mode & 07777) == OwnerOnly;
   if (OthersMayHold(st)) {
-    if (int code = ReplaceWithFresh(walked.Directory, walked.Name, st, fd)) {
+    if (int code = ReplaceWithFresh(walked.Directory, walked.Name, st, fd, self)) {
       if (code == DosAccessDenied && ReasonFor(code).empty()) TellAnotherRun(walked);
       return Refuse(fd, code);
     }
+    ownerOnly = false;
   } else if (!LockNow(fd)) {
     if (errno == EWOULDBLOCK) TellAnotherRun(walked);
     return Refuse(fd, NoteErrno(DosAccessDenied, errno));
   }
-  // Set at every run, whatever the umask made of the mode.
-  if (fchmod(fd, OwnerOnly) != 0) return Refuse(fd, DosErrorFromErrno(errno));
-  if (!HoldLock(fd)) return Refuse(fd, DosNoHandles);
+  // Set at every run, whatever the umask made of the mode; a file of this
+  // account's alone changes its mode only by this account's or root's hand.
+  if (!ownerOnly && fchmod(fd, OwnerOnly) != 0) return Refuse(fd, DosErrorFromErrno(errno));
+  if (!HoldLock(fd, self)) return Refuse(fd, DosNoHandles);
   // A regular file (as it must be here) never waits: O_NONBLOCK may stay.
+  if (opened) *opened = {self, true};
   handle = fd;
   return DosOk;
 }
@@ -194,24 +217,27 @@ int CreateIn(const WalkedPath& walked, const FileIdentity* others, int otherCoun
 }  // namespace
 
 int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others, int otherCount,
-                       int& handle) {
+                       int& handle, OpenedFile* opened) {
   CheckTermination();
   WalkedPath walked;
-  // A final symbolic link is not followed: opening it is then refused.
-  if (int code = WalkDosPath(dosPath, true, walked, false)) return code;
-  int code = CreateIn(walked, others, otherCount, handle);
+  // A final symbolic link is not followed: opening it is then refused. An
+  // existing file is opened by the walk's last step (it is not made there).
+  if (int code = WalkDosPath(dosPath, true, walked, false, O_RDWR | NoWaitFlags)) return code;
+  int code = CreateIn(walked, others, otherCount, handle, opened);
   CloseWalk(walked);
   return code;
 }
 
-int DosReopenExclusive(const FileIdentity& file, int& handle) {
+int DosReopenExclusive(const FileIdentity& file, int& handle, OpenedFile* opened) {
   CheckTermination();
   for (int i = 0; i < Locks.Count; ++i) {
-    if (!SameFile(IdentifyHandle(Locks.Handles[i]), file)) continue;
+    // An open file stays the file it was opened on: its identity is known.
+    if (!SameFile(Locks.Files[i], file)) continue;
     int fd = fcntl(Locks.Handles[i], F_DUPFD_CLOEXEC, 3);
     if (fd < 0) return DosErrorFromErrno(errno);
     // The duplicate shares the position that the writes left at the end.
     if (lseek(fd, 0, SEEK_SET) != 0) return Refuse(fd, DosErrorFromErrno(errno));
+    if (opened) *opened = {file, true};
     handle = fd;
     return DosOk;
   }

@@ -13,6 +13,7 @@ struct HeldLocks {
   // itself may be closed and opened again meanwhile); each is the open file
   // that its create made, and what a read-back duplicates.
   int Handles[4] = {-1, -1, -1, -1};
+  FileIdentity Files[4];  // the file each one is open on, as its create saw it
   int Count = 0;
 };
 
@@ -34,13 +35,14 @@ extern HeldLocks Locks;
 // spares the file system the freeing of every block and the allocation of
 // each again. Returns a DOS error code.
 [[nodiscard]] int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others,
-                                     int otherCount, int& handle);
+                                     int otherCount, int& handle, OpenedFile* opened = nullptr);
 
 // Opens a file that DosCreateExclusive made in this run again, from its first
 // byte, through the open file that its lock keeps, never by its name: a link
 // or another file that took the name since is not what is read. 6 (invalid
 // handle) when no such file is held.
-[[nodiscard]] int DosReopenExclusive(const FileIdentity& file, int& handle);
+[[nodiscard]] int DosReopenExclusive(const FileIdentity& file, int& handle,
+                                     OpenedFile* opened = nullptr);
 
 // Gives up every lock still held (the program's end).
 void ReleaseHeldLocks();

@@ -14,6 +14,31 @@ Replacement PendingReplacement;
 
 namespace {
 
+// DosLookUpReplaced's walk, kept for the create of Path.
+struct LookUp {
+  bool Kept = false;
+  std::string Path;
+  WalkedPath Walked;
+};
+LookUp Ahead;
+
+void DropLookUp() {
+  if (Ahead.Kept) CloseWalk(Ahead.Walked);
+  Ahead = LookUp{};
+}
+
+// The kept walk of dosPath, taken over; false when there is none.
+bool TakeLookUp(std::string_view dosPath, WalkedPath& walked) {
+  bool kept = Ahead.Kept && Ahead.Path == dosPath;
+  if (kept) {
+    walked = Ahead.Walked;
+    Ahead.Walked = WalkedPath{};
+    Ahead.Kept = false;
+  }
+  DropLookUp();
+  return kept;
+}
+
 // A refusal's reason opens with the file as the walk showed it; one named
 // from the current directory is told with that directory's path.
 void TellRefusal(const std::string& reason) {
@@ -33,11 +58,13 @@ int CodeOf(const WholeFileOutcome& outcome) {
 }  // namespace
 
 int DosCreateReplacing(std::string_view dosPath, const FileIdentity* inputs, int inputCount,
-                       int& handle) {
+                       int& handle, OpenedFile* opened) {
   CheckTermination();
-  DosAbandonReplacing();
   WalkedPath walked;
-  if (int code = WalkDosPath(dosPath, true, walked)) return code;
+  bool walkedAhead = TakeLookUp(dosPath, walked);
+  DosAbandonReplacing();
+  if (!walkedAhead)
+    if (int code = WalkDosPath(dosPath, true, walked)) return code;
   WholeFileRules rules;
   // The display file is for the BBS to read: a FIFO would hold the run or
   // swallow the bulletin.
@@ -55,6 +82,7 @@ int DosCreateReplacing(std::string_view dosPath, const FileIdentity* inputs, int
   }
   if (int code = CodeOf(outcome)) return code;
   handle = file.Fd;
+  if (opened) *opened = {file.Identity, file.Regular};
   if (!file.Replacing) {
     ReleaseWholeFile(file);
     return DosOk;
@@ -79,7 +107,26 @@ int DosFinishReplacing(int handle) {
   return CodeOf(outcome);
 }
 
+FileIdentity DosLookUpReplaced(std::string_view dosPath) {
+  DropLookUp();
+  WalkedPath walked;
+  // Found only: a missing name is walked again by the create, which may
+  // find it then (made since, or matched ignoring case by a file made since).
+  if (WalkDosPath(dosPath, false, walked) != DosOk) return {};
+  FileIdentity found = IdentifyStatus(walked.Status);
+  if (walked.FinalIgnoringCase) {
+    // Another spelling made meanwhile may be the better match then.
+    CloseWalk(walked);
+    return found;
+  }
+  Ahead.Kept = true;
+  Ahead.Path = std::string(dosPath);
+  Ahead.Walked = walked;
+  return found;
+}
+
 void DosAbandonReplacing() {
+  DropLookUp();
   if (!PendingReplacement.Active) return;
   AbandonWholeFile(PendingReplacement.File);
   PendingReplacement = Replacement{};

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/base/whole_file.h"
+#include "platform/dos/dos_files.h"
 
 struct Replacement {
   bool Active = false;  // a temporary file waits to be renamed
@@ -24,7 +25,15 @@ extern Replacement PendingReplacement;
 // a second hard link, an owner or group that cannot be kept, a directory
 // that takes no new file). Returns a DOS error code.
 [[nodiscard]] int DosCreateReplacing(std::string_view dosPath, const FileIdentity* inputs,
-                                     int inputCount, int& handle);
+                                     int inputCount, int& handle, OpenedFile* opened = nullptr);
+
+// The file that DosCreateReplacing is to replace later in the run, looked
+// up ahead for the files made before it, which must never be it: its
+// identity, or none when it does not exist or cannot be reached (the create
+// then tells why). A walk that found the file by its exact name is kept for
+// the create of the same path, so that the file identified is the one
+// replaced and the path is resolved once.
+FileIdentity DosLookUpReplaced(std::string_view dosPath);
 
 // After the last write of a handle that DosCreateReplacing gave: the
 // temporary file is synced, closed and renamed into the file's place (5
@@ -32,5 +41,6 @@ extern Replacement PendingReplacement;
 // failure the temporary file is removed and the old file stays.
 [[nodiscard]] int DosFinishReplacing(int handle);
 
-// Removes the temporary file of a replacement that did not finish.
+// Removes the temporary file of a replacement that did not finish, and
+// drops a look-up kept for one.
 void DosAbandonReplacing();

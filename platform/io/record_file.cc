@@ -107,10 +107,12 @@ void ResetRecordFile(RecordFile& f, std::uint32_t recordSize) {
     if (Runtime.FileResult != 0) return;
   }
   int handle = -1;
-  if (int code = DosOpen(f.Name.View(), RecordOpenMode, handle)) return SetFileResult(code);
+  OpenedFile opened;
+  if (int code = DosOpen(f.Name.View(), RecordOpenMode, handle, &opened))
+    return SetFileResult(code);
   f.Handle = handle;
   f.Open = true;
-  f.Identity = IdentifyHandle(handle);
+  f.Identity = opened.Identity;
   // A record has at least one byte.
   f.RecordSize = recordSize ? recordSize : 1;
   f.CountedEnd = -1;

@@ -204,22 +204,22 @@ void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
   }
   int handle = -1;
   int code;
-  if (mode == TextMode::Input && creation == Creation::Exclusive)
-    code = DosReopenExclusive(f.MadeExclusive, handle);
-  else if (mode == TextMode::Input)  // read-only, compatibility sharing: text files ignore RecordOpenMode
-    code = DosOpen(f.Name.View(), 0x00, handle);
-  else if (creation == Creation::Exclusive)
-    code = DosCreateExclusive(f.Name.View(), others, otherCount, handle);
-  else if (creation == Creation::Whole)
-    code = DosCreateReplacing(f.Name.View(), others, otherCount, handle);
-  else
-    code = DosCreate(f.Name.View(), handle);
-  if (code != DosOk) return SetFileResult(code);
   // The file as it is open, for the writers that must never write over it.
-  bool regular;
-  FileIdentity opened = IdentifyHandle(handle, regular);
-  StartMode(f, mode, handle, creation == Creation::Whole && PendingReplacement.Active, &regular);
-  f.Identity = opened;
+  OpenedFile opened;
+  if (mode == TextMode::Input && creation == Creation::Exclusive)
+    code = DosReopenExclusive(f.MadeExclusive, handle, &opened);
+  else if (mode == TextMode::Input)  // read-only, compatibility sharing: text files ignore RecordOpenMode
+    code = DosOpen(f.Name.View(), 0x00, handle, &opened);
+  else if (creation == Creation::Exclusive)
+    code = DosCreateExclusive(f.Name.View(), others, otherCount, handle, &opened);
+  else if (creation == Creation::Whole)
+    code = DosCreateReplacing(f.Name.View(), others, otherCount, handle, &opened);
+  else
+    code = DosCreate(f.Name.View(), handle, &opened);
+  if (code != DosOk) return SetFileResult(code);
+  StartMode(f, mode, handle, creation == Creation::Whole && PendingReplacement.Active,
+            &opened.Regular);
+  f.Identity = opened.Identity;
   if (mode != TextMode::Output || creation != Creation::Exclusive) return;
   f.MadeExclusive = f.Identity;
   // The old bytes are written over. A file whose end a settling write

@@ -11,7 +11,9 @@
 #include <string>
 
 #include "platform/base/diagnostic.h"
+#include "platform/base/file_trust.h"
 #include "platform/base/full_write.h"
+#include "platform/base/path_walk.h"
 #include "platform/base/runtime.h"
 #include "platform/base/signal_ends.h"
 #include "platform/base/signal_notes.h"
@@ -186,6 +188,10 @@ void UninstallSignalHandlers() {
 
 int RunProgram(void (*body)()) {
   ClearRunEnd();
+  // Fixed for the run: every file is looked up from where it started, with
+  // the account it started as.
+  FixRunDirectory();
+  FixRunAccount();
 
   RunEndStep([body] {
     InstallSignalHandlers();
@@ -206,6 +212,8 @@ int RunProgram(void (*body)()) {
   // Standard output keeps exactly the bytes it always had; why the run
   // ended so is told on standard error, last.
   WriteDiagnostic();
+  ReleaseRunDirectory();
+  ReleaseRunAccount();
   return Runtime.ExitCode;
 }
 

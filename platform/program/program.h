@@ -51,10 +51,12 @@ void LeaveSignalHandlers();
 // found: the state of a program's start.
 void ResetProgram();
 
-// Runs a program body: the signal handlers (if not yet installed) and the
-// standard files bound to the console, then the body, then whatever end the
-// body reached: the exit chain, the removal of an unfinished replacement
-// file, the release of held locks, closing the standard files, the end of
-// the terminal view, and the report line of a run-time error on file
-// descriptor 1. Returns the exit code; the body returning counts as Halt(0).
+// Runs a program body: the run directory and account fixed for it
+// (path_walk.h, file_trust.h), the signal handlers (if not yet installed)
+// and the standard files bound to the console, then the body, then
+// whatever end the body reached: the exit chain, the removal of an
+// unfinished replacement file, the release of held locks, closing the
+// standard files, the end of the terminal view, and the report line of a
+// run-time error on file descriptor 1. Returns the exit code; the body
+// returning counts as Halt(0).
 int RunProgram(void (*body)());

@@ -229,6 +229,26 @@ TEST(ScanFaults, AListRenamedAwayDuringTheScanIsStillWhatIsCopied) {
   EXPECT_EQ(ReadFile(dir / "secret.txt"), "root's own secret\r\n");
 }
 
+// The display file's directory renamed while the scan reads the database:
+// the display file is looked up once, before the list is made, and
+// replaced where that look found it, so the bulletin follows its
+// directory; nothing is made under the old name.
+TEST(ScanFaults, ADisplayDirectoryRenamedDuringTheScanGetsTheBulletin) {
+  RunDir dir;
+  dir.DisplayName = "OUT\\NEWUSERS.BBS";
+  PreparedWithPat(dir);
+  MakeDirs(dir / "OUT");
+  WriteFile(dir / "OUT/NEWUSERS.BBS", "yesterday's bulletin");
+  RunResult r = RunPreloaded(dir, "READ_FAULT_FILE=\"$PWD/BBS/DATA/ALLUSERS.DAT\" "
+                                  "READ_FAULT_OFFSET=" + std::to_string(RecordBytes) +
+                                  " READ_FAULT_MOVE_FROM=\"$PWD/OUT\""
+                                  " READ_FAULT_MOVE_TO=\"$PWD/MOVED\"");
+  EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
+  EXPECT_FALSE(FileExists(dir / "OUT")) << "the directory was not moved during the run";
+  EXPECT_EQ(ReadFile(dir / "MOVED/NEWUSERS.BBS"), DefaultDisplayFileFor(PatList));
+  EXPECT_EQ(Leftovers(dir / "MOVED"), "");
+}
+
 // Another run puts its own fresh list in QMDATA.DAT's place at the very
 // moment this one exchanges its fresh list for an old one that others could
 // open: the exchange shows it, the other run's list is put back as it was,

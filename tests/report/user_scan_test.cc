@@ -3,6 +3,7 @@
 // file's edge cases.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "greet_run.h"
 
@@ -255,6 +256,25 @@ TEST(Scan, MissingDatabaseOrDirectory) {
     std::snprintf(expected, sizeof expected, "Runtime error %03d at ", c.Code);
     EXPECT_NE(r.Stdout.find(expected), std::string::npos) << r.Stdout;
   }
+}
+
+// A database that is a link to QMDATA.DAT before the run has made it: the
+// database is opened before the list is made, so the run never reads its
+// own list as callers (a bulletin of nobody). It is missing, as a link that
+// leads nowhere is: 3, the empty list left, the old bulletin kept.
+TEST(Scan, DatabaseLinkToTheListNotYetMadeIsMissing) {
+  RunDir dir;
+  dir.WriteConfig();
+  dir.WriteColours();
+  MakeDirs(dir / "BBS/DATA");
+  ASSERT_EQ(symlink("../../QMDATA.DAT", dir.UsersPath().c_str()), 0);
+  WriteFile(dir / "NEWUSERS.BBS", "yesterday's file");
+  RunResult r = RunGreet(dir.Path);
+  EXPECT_EQ(r.ExitCode, 3) << r.Stdout << r.Stderr;
+  EXPECT_EQ(dir.List(), "");
+  EXPECT_EQ(dir.Display(), "yesterday's file");
+  EXPECT_NE(r.Stderr.find("/BBS/DATA/ALLUSERS.DAT: No such file or directory"), std::string::npos)
+      << r.Stderr;
 }
 
 // Directories and files of any case on disk; the configuration's names

@@ -97,6 +97,67 @@ TEST_F(PathWalkTest, WalksToTheFinalNameInItsDirectory) {
   }
 }
 
+// A final open asked for is the walk's last look when it succeeds; a link
+// is looked at as a link first (then what it names is opened), and a name
+// matched ignoring case or a missing one goes the walk's usual way, for the
+// caller to open.
+TEST_F(PathWalkTest, TheFinalOpenIsTheLastLookWhenItSucceeds) {
+  struct Case {
+    std::vector<std::string_view> Components;
+    WalkResult Result;
+    std::string Name, Contents;
+    bool Opened, IgnoringCase;
+  };
+  const Case cases[] = {
+      {{"Bbs", ".", "Data", "AllUsers.dat"}, WalkResult::Found, "AllUsers.dat", "users", true, false},
+      {{"final"}, WalkResult::Found, "Plain.txt", "plain", true, false},
+      {{"Qm.Dat"}, WalkResult::Found, "QM.DAT", "upper", false, true},
+      {{"Bbs", "NoSuch.dat"}, WalkResult::Missing, "NoSuch.dat", "<cannot open>", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Components.back()));
+    WalkedPath walked;
+    EXPECT_EQ(int(WalkPath(c.Components, false, true, walked, true, O_RDONLY)), int(c.Result));
+    EXPECT_EQ(walked.Name, c.Name);
+    EXPECT_EQ(ReadWalked(walked), c.Contents);
+    EXPECT_EQ(walked.Opened >= 0, c.Opened);
+    EXPECT_EQ(walked.FinalIgnoringCase, c.IgnoringCase);
+    if (c.Result == WalkResult::Found) {
+      // The status is the file's, however it was found.
+      struct stat st;
+      ASSERT_EQ(fstatat(walked.Directory, walked.Name.c_str(), &st, 0), 0);
+      EXPECT_EQ(walked.Status.st_ino, st.st_ino);
+    }
+    if (walked.Opened >= 0) {
+      char buffer[8];
+      EXPECT_EQ(read(walked.Opened, buffer, sizeof buffer), 5);
+    }
+    CloseWalk(walked);
+    EXPECT_EQ(walked.Opened, -1);
+  }
+}
+
+// Fixed, the run directory is where every relative walk starts, wherever
+// the process has gone since, and no walk closes it; released, the current
+// directory is again.
+TEST_F(PathWalkTest, RelativeWalksStartFromTheFixedRunDirectory) {
+  FixRunDirectory();
+  {
+    InDirectory away(dir_.Path + "/elsewhere");
+    for (int i = 0; i < 2; ++i) {
+      WalkedPath walked;
+      ASSERT_EQ(int(WalkPath({"Plain.txt"}, false, false, walked)), int(WalkResult::Found));
+      EXPECT_EQ(ReadWalked(walked), "plain");
+      CloseWalk(walked);
+    }
+    ReleaseRunDirectory();
+    WalkedPath walked;
+    ASSERT_EQ(int(WalkPath({"secret"}, false, false, walked)), int(WalkResult::Found));
+    EXPECT_EQ(ReadWalked(walked), "secret");
+    CloseWalk(walked);
+  }
+}
+
 TEST_F(PathWalkTest, AFinalLinkCanBeKeptAsALink) {
   WalkedPath walked;
   ASSERT_EQ(int(WalkPath({"final"}, false, false, walked, false)), int(WalkResult::Found));
