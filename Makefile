@@ -20,7 +20,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 
 .PHONY: all build setup setup-demo check check-normal check-sanitize fuzz demo bench bench-view \
-  install clean
+  bench-check install clean
 
 all: build
 
@@ -71,6 +71,12 @@ bench: build
 # make bench-view: greet-view beside iconv on 10 MB display files, as ratios (see tools/view_bench.sh).
 bench-view: build
 	./tools/view_bench.sh $(BUILD)
+
+# make bench-check: make check's steps on two cores, this commit beside BASE
+# (see tools/check_bench.sh), from fresh clones, at the same time.
+BASE ?= 1fbb66b
+bench-check:
+	./tools/check_bench.sh $(BASE)
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
