@@ -21,13 +21,11 @@ git -C "$source_dir" rev-parse --verify -q "$base^{commit}" >/dev/null || {
   echo "bench-check: $base is no commit of $source_dir" >&2
   exit 2
 }
-work=$(mktemp -d "${TMPDIR:-/tmp}/greet-bench-check.XXXXXX")
-if [ "${BENCH_KEEP:-0}" = 1 ]; then
-  trap 'echo "clones and logs kept in $work"' EXIT
-else
-  trap 'rm -rf "$work"' EXIT
-fi
-trap 'exit 130' INT TERM
+bench_name=bench-check
+bench_tools=
+bench_runs=1
+bench_kept="clones and logs"
+. "$(dirname "$0")/bench_setup.sh"
 
 now() { date +%s.%N; }
 # The steps of make check in clone $1 on cores $2, the seconds of each
