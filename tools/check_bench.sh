@@ -26,6 +26,9 @@ bench_tools=
 bench_runs=1
 bench_kept="clones and logs"
 . "$(dirname "$0")/bench_setup.sh"
+# Some tests run the programs as an unprivileged account, which must reach
+# the clones' build trees.
+chmod 755 "$work"
 
 now() { date +%s.%N; }
 # The steps of make check in clone $1 on cores $2, the seconds of each
