@@ -292,14 +292,9 @@ TEST(DisplayReplace, ARunDirectoryBeyondPathMaxIsStillReplacedWhole) {
   DeepDir deep;
   ASSERT_GE(deep.Deepest, 0);
   RunDir dir;
-  dir.WriteConfig();
-  dir.WriteColours();
   // A list that fits under the limit (2 KiB, in bash's blocks) and a
   // display file that does not.
-  std::vector<std::string> users = {"-"};
-  for (int i = 0; i < 20; ++i) users.push_back("Caller " + std::to_string(i) + "|Town|ST|||1");
-  dir.WriteUsers(users);
-  WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+  PreparedWithTwentyCallers(dir);
   ASSERT_EQ(renameat(AT_FDCWD, dir.Path.c_str(), deep.Deepest, "run"), 0);
   MakeDirs(dir.Path);  // for RunDir to remove
   // The limit binds greet alone; its exit code comes back through rc.

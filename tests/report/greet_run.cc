@@ -79,6 +79,16 @@ RunDir& PreparedWithPat(RunDir& dir) {
   return dir;
 }
 
+RunDir& PreparedWithTwentyCallers(RunDir& dir) {
+  dir.WriteConfig();
+  dir.WriteColours();
+  std::vector<std::string> users = {"-"};
+  for (int i = 0; i < 20; ++i) users.push_back("Caller " + std::to_string(i) + "|Town|ST|||1");
+  dir.WriteUsers(users);
+  WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+  return dir;
+}
+
 const std::string PatList =
     "  Pat                   From LAKEVIEW, NY          First Called on 03/10/24    \r\n"
     "\r\n"

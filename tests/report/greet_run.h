@@ -72,6 +72,10 @@ RunDir& PreparedWithPat(RunDir& dir);
 // A run directory without GREET.CFG, and one whose GREET.CFG cannot be read.
 void NoConfig(RunDir& dir);
 void ConfigUnreadable(RunDir& dir);
+// Writes dir's settings, a database of twenty callers who first called
+// yesterday (a list under 2 KiB, a display file over it) and
+// yesterday's bulletin "yesterday's bulletin".
+RunDir& PreparedWithTwentyCallers(RunDir& dir);
 // The list that such a run directory gives: Pat alone.
 extern const std::string PatList;
 // The names of the temporary files (".greet-XXXXXX") that a replacement

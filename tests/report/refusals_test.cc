@@ -483,12 +483,7 @@ TEST(Refusals, FileSizeLimitIsADiskFull) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     RunDir dir;
-    dir.WriteConfig();
-    dir.WriteColours();
-    std::vector<std::string> users = {"-"};
-    for (int i = 0; i < 20; ++i) users.push_back("Caller " + std::to_string(i) + "|Town|ST|||1");
-    dir.WriteUsers(users);
-    WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+    PreparedWithTwentyCallers(dir);
     WriteFile(dir / "QMDATA.DAT", std::string(4000, '\x01'));  // yesterday's, longer
     ASSERT_EQ(chmod((dir / "QMDATA.DAT").c_str(), 0600), 0);     // and written over
     std::string before = ReadFile(dir.UsersPath());
