@@ -142,9 +142,12 @@ void DiagnoseEnd() {
   Runtime.ExitHandler = Report.PreviousExitHandler;
   int code = Runtime.ExitCode;
   bool failed = code != 0 || Runtime.RunErrorRaised;
-  // Ctrl-C ends as the sysop asked: nothing to tell.
+  // Ctrl-C ends as the sysop asked: nothing to tell. A run that went well
+  // keeps what became of the bulletin, in case the screen's picture is lost
+  // after it.
   if (!failed || (code == 255 && !Runtime.RunErrorRaised)) {
     Diagnostic.Line.clear();
+    if (!failed) SetDiagnosticOutcome(BulletinOutcome());
     return;
   }
   // A refusal below told its own cause first (a directory others can write,

@@ -245,7 +245,7 @@ void EndTerminalView() {
     EndTerminal();
   } else if (kind == ViewKind::Dump && !Terminal.StandardOutputCarriedFile) {
     std::string text = ScreenDumpText();
-    WriteFully(Terminal.Fd, text.data(), text.size());
+    Terminal.PictureError = WriteFully(Terminal.Fd, text.data(), text.size());
   }
 }
 

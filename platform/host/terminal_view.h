@@ -17,6 +17,9 @@ struct TerminalView {
   int Fd = 1;
   // Standard output carried the display file's bytes: no picture at the end.
   bool StandardOutputCarriedFile = false;
+  // The errno of the picture's write that failed at the end; 0 when it was
+  // written (or none was due).
+  int PictureError = 0;
   bool UseUtf8 = false;
   // Echo was turned off, and these are the modes to put back (known when
   // ModesKnown).
@@ -59,5 +62,5 @@ void RefreshTerminalView();
 // At every end, before the report line: on a terminal, the last refresh, the
 // cursor visible, colours reset, autowrap and echo restored, and the change
 // hook cleared; off a terminal, the screen picture (unless standard output
-// carried file bytes).
+// carried file bytes), its write's failure kept in PictureError.
 void EndTerminalView();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "platform/base/runtime.h"
 #include "platform/base/signal_ends.h"
 #include "platform/base/signal_notes.h"
+#include "platform/dos/dos_errors.h"
 #include "platform/dos/exclusive_file.h"
 #include "platform/dos/replace_file.h"
 #include "platform/dos/standard_output.h"
@@ -207,6 +209,16 @@ int RunProgram(void (*body)()) {
   ReleaseHeldLocks();
   RunEndStep(CloseStandardFiles);
   RunEndStep(EndTerminalView);
+  // Off a terminal the screen's picture is the run's log (cron's mail, a
+  // file, the journal): a picture that standard output would not take ends a
+  // run that had gone well with the write's code, told as such. A write that
+  // a signal gave up leaves the signal's end.
+  int lost = Terminal.PictureError;
+  if (lost != 0 && lost != EINTR && Runtime.ExitCode == 0 && !Runtime.RunErrorRaised) {
+    Runtime.ExitCode = DosErrorFromErrno(lost);
+    SetDiagnostic("standard output: " + std::string(std::strerror(lost)) +
+                  " (the screen's picture was lost)");
+  }
   if (Runtime.RunErrorRaised)
     WriteReportLine(RunErrorReportLine(Runtime.ExitCode, Runtime.RunErrorPlace));
   // Standard output keeps exactly the bytes it always had; why the run

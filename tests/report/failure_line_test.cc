@@ -212,6 +212,36 @@ TEST(Diagnostic, AFileSizeLimitNamesTheBulletin) {
   EXPECT_EQ(ReadFile(dir / "NEWUSERS.BBS"), "yesterday's bulletin\r\n");
 }
 
+// Off a terminal the screen's picture is the run's log: when standard
+// output will not take it (a full disk), a run that had gone well ends with
+// 101 and says so, its bulletin written; a run that had failed keeps its
+// own code and line.
+TEST(Diagnostic, AScreenPictureThatStandardOutputRefusesIsTold) {
+  struct Case {
+    const char* Name;
+    void (*Change)(RunDir&);
+    int ExitCode;
+    std::string Line;
+  } cases[] = {
+      {"GoodRun", [](RunDir&) {}, 101,
+       "standard output: No space left on device (the screen's picture was lost); today's "
+       "bulletin DIR/NEWUSERS.BBS was written"},
+      {"NoConfig", NoConfig, 2, "DIR/GREET.CFG: No such file or directory" + ConfigHint},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RunDir dir;
+    PreparedWithPat(dir);
+    c.Change(dir);
+    RunResult r = RunInDir(dir.Path, {"sh", "-c", "exec \"$0\" >/dev/full", GREET_BINARY});
+    EXPECT_EQ(r.ExitCode, c.ExitCode);
+    EXPECT_EQ(r.Stderr, "greet: " + WithDir(c.Line, dir.Path) + "\n");
+    if (c.ExitCode == 101) {
+      EXPECT_EQ(dir.Display(), DefaultDisplayFileFor(PatList));
+    }
+  }
+}
+
 // An empty line 5 sends the bulletin to standard output, which greet was
 // started without: 6, and why.
 TEST(Diagnostic, ABulletinForAClosedStandardOutputIsTold) {
