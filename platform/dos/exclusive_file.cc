@@ -18,6 +18,7 @@
 #include "platform/base/error_codes.h"
 #include "platform/base/file_trust.h"
 #include "platform/base/path_walk.h"
+#include "platform/base/signal_ends.h"
 #include "platform/base/signal_notes.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_path.h"
@@ -104,12 +105,18 @@ int ReplaceWithFresh(int directory, const std::string& name, const struct stat& 
   std::string fresh;
   int made = MakeFreshBeside(directory, name, fresh);
   if (made < 0) return DosErrorFromErrno(errno, true);
+  // Until the exchange a fatal signal removes the fresh file, as it would a
+  // new file not yet in its place. After it the hidden name holds the old
+  // list (or, in a race, another run's), for two more calls.
+  ArmFileRemoval(directory, fresh);
   auto abandon = [&](int code) {
     unlinkat(directory, fresh.c_str(), 0);
+    DisarmFileRemoval();
     return Refuse(made, code);
   };
   if (!LockNow(made)) return abandon(NoteErrno(DosAccessDenied, errno));
   if (renameat2(directory, fresh.c_str(), directory, name.c_str(), RENAME_EXCHANGE) == 0) {
+    DisarmFileRemoval();
     struct stat swapped;
     if (fstatat(directory, fresh.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) != 0 ||
         swapped.st_dev != old.st_dev || swapped.st_ino != old.st_ino) {
@@ -123,6 +130,7 @@ int ReplaceWithFresh(int directory, const std::string& name, const struct stat& 
     // renamed over the name, which cannot tell what it replaced.
     if (renameat(directory, fresh.c_str(), directory, name.c_str()) != 0)
       return abandon(DosErrorFromErrno(errno, true));
+    DisarmFileRemoval();
   } else {
     return abandon(DosErrorFromErrno(errno, true));
   }

@@ -276,4 +276,23 @@ TEST(ListReplacement, AnotherRunsFreshListAtTheSameMomentIsPutBack) {
             (std::vector<std::string>{"BBS", "COLORS.CFG", "GREET.CFG", "NEWUSERS.BBS", "QMDATA.DAT"}));
 }
 
+// A fatal signal while the fresh list waits beside an old one that others
+// could open: the fresh file is removed, nothing hidden is left, and the old
+// list stays as it was.
+TEST(ListReplacement, AFatalSignalBeforeTheExchangeLeavesNoHiddenFile) {
+  RunDir dir;
+  PreparedWithPat(dir);
+  WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+  WriteFile(dir / "QMDATA.DAT", "yesterday's list");
+  ASSERT_EQ(chmod((dir / "QMDATA.DAT").c_str(), 0644), 0);
+  RunResult r = RunPreloaded(dir, "READ_FAULT_SIGNAL_AT_EXCHANGE=" + std::to_string(SIGUSR1));
+  EXPECT_EQ(r.ExitCode, 128 + SIGUSR1) << r.Stdout;
+  EXPECT_NE(r.Stderr.find("the unfinished new file was removed, the old one kept"), std::string::npos)
+      << r.Stderr;
+  EXPECT_EQ(dir.List(), "yesterday's list");
+  EXPECT_EQ(dir.Display(), "yesterday's bulletin");
+  EXPECT_EQ(DirectoryNames(dir.Path),
+            (std::vector<std::string>{"BBS", "COLORS.CFG", "GREET.CFG", "NEWUSERS.BBS", "QMDATA.DAT"}));
+}
+
 }  // namespace

@@ -19,6 +19,9 @@
 //                      set: that rename comes instead just before the
 //                      program's first exchange of two names (renameat2 with
 //                      RENAME_EXCHANGE); no file or offset is needed.
+//   READ_FAULT_SIGNAL_AT_EXCHANGE
+//                      this signal is raised just before that exchange; no
+//                      file or offset is needed.
 //
 // read, pread, pread64 and renameat2 are taken over; any other file is read
 // as usual.
@@ -49,6 +52,7 @@ struct Fault {
   const char* MoveFrom = nullptr;
   const char* MoveTo = nullptr;
   bool MoveAtExchange = false;
+  int SignalAtExchange = 0;
   bool Raised = false;  // the signal raised, or the rename made
 };
 
@@ -61,6 +65,7 @@ Fault& Loaded() {
   f.MoveFrom = std::getenv("READ_FAULT_MOVE_FROM");
   f.MoveTo = std::getenv("READ_FAULT_MOVE_TO");
   f.MoveAtExchange = std::getenv("READ_FAULT_MOVE_AT_EXCHANGE") != nullptr;
+  if (const char* s = std::getenv("READ_FAULT_SIGNAL_AT_EXCHANGE")) f.SignalAtExchange = std::atoi(s);
   const char* file = std::getenv("READ_FAULT_FILE");
   const char* offset = std::getenv("READ_FAULT_OFFSET");
   struct stat st;
@@ -136,6 +141,10 @@ extern "C" int renameat2(int fromDirectory, const char* from, int toDirectory, c
   if (f.MoveAtExchange && f.MoveFrom && f.MoveTo && !f.Raised && (flags & RENAME_EXCHANGE)) {
     f.Raised = true;
     rename(f.MoveFrom, f.MoveTo);
+  }
+  if (f.SignalAtExchange && !f.Raised && (flags & RENAME_EXCHANGE)) {
+    f.Raised = true;
+    raise(f.SignalAtExchange);
   }
   return next(fromDirectory, from, toDirectory, to, flags);
 }
