@@ -280,6 +280,9 @@ TEST(ListReplacement, AnotherRunsFreshListAtTheSameMomentIsPutBack) {
 // could open: the fresh file is removed, nothing hidden is left, and the old
 // list stays as it was.
 TEST(ListReplacement, AFatalSignalBeforeTheExchangeLeavesNoHiddenFile) {
+#ifdef GREET_NO_FATAL_HANDLERS
+  GTEST_SKIP() << "built for the sanitizers, whose own reports take the fatal signals";
+#endif
   RunDir dir;
   PreparedWithPat(dir);
   WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
