@@ -249,16 +249,22 @@ TEST(ScanFaults, ADisplayDirectoryRenamedDuringTheScanGetsTheBulletin) {
   EXPECT_EQ(Leftovers(dir / "MOVED"), "");
 }
 
+// Yesterday's bulletin, and yesterday's list with a mode that others could
+// open: the list is replaced by a fresh file before it is written.
+void PreparedWithOpenList(RunDir& dir) {
+  PreparedWithPat(dir);
+  WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+  WriteFile(dir / "QMDATA.DAT", "yesterday's list");
+  ASSERT_EQ(chmod((dir / "QMDATA.DAT").c_str(), 0644), 0);
+}
+
 // Another run puts its own fresh list in QMDATA.DAT's place at the very
 // moment this one exchanges its fresh list for an old one that others could
 // open: the exchange shows it, the other run's list is put back as it was,
 // and this run stops with 5, leaving nothing of its own behind.
 TEST(ListReplacement, AnotherRunsFreshListAtTheSameMomentIsPutBack) {
   RunDir dir;
-  PreparedWithPat(dir);
-  WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
-  WriteFile(dir / "QMDATA.DAT", "yesterday's list");
-  ASSERT_EQ(chmod((dir / "QMDATA.DAT").c_str(), 0644), 0);
+  ASSERT_NO_FATAL_FAILURE(PreparedWithOpenList(dir));
   WriteFile(dir / "theirs", "the other run's list");
   ASSERT_EQ(chmod((dir / "theirs").c_str(), 0600), 0);
   struct stat theirs;
@@ -284,10 +290,7 @@ TEST(ListReplacement, AFatalSignalBeforeTheExchangeLeavesNoHiddenFile) {
   GTEST_SKIP() << "built for the sanitizers, whose own reports take the fatal signals";
 #endif
   RunDir dir;
-  PreparedWithPat(dir);
-  WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
-  WriteFile(dir / "QMDATA.DAT", "yesterday's list");
-  ASSERT_EQ(chmod((dir / "QMDATA.DAT").c_str(), 0644), 0);
+  ASSERT_NO_FATAL_FAILURE(PreparedWithOpenList(dir));
   RunResult r = RunPreloaded(dir, "READ_FAULT_SIGNAL_AT_EXCHANGE=" + std::to_string(SIGUSR1));
   EXPECT_EQ(r.ExitCode, 128 + SIGUSR1) << r.Stdout;
   EXPECT_NE(r.Stderr.find("the unfinished new file was removed, the old one kept"), std::string::npos)
