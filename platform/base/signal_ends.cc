@@ -130,4 +130,19 @@ void FatalSignal(int signal) {
   raise(signal);
 }
 
+HeldSignals HoldEndingSignals() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int s : TerminationSignals) sigaddset(&ending, s);
+  for (int s : AsynchronousFatalSignals) sigaddset(&ending, s);
+  HeldSignals held;
+  held.Held = sigprocmask(SIG_BLOCK, &ending, &held.Previous) == 0;
+  return held;
+}
+
+void ReleaseEndingSignals(const HeldSignals& held) {
+  // A signal that came meanwhile is delivered here, with the file armed.
+  if (held.Held) sigprocmask(SIG_SETMASK, &held.Previous, nullptr);
+}
+
 void ResetSignalEnds() { Ends = SignalEnds{}; }

@@ -87,3 +87,18 @@ inline constexpr int TerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 inline constexpr int FaultSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT,
                                        SIGTRAP, SIGSYS,  SIGXCPU, SIGUSR1,   SIGUSR2,
                                        SIGALRM, SIGVTALRM, SIGPROF};
+// Of those, the ones that come from outside (kill, a timer, a limit) rather
+// than from a fault of the program's own, which cannot be held off.
+inline constexpr int AsynchronousFatalSignals[] = {SIGXCPU, SIGUSR1,   SIGUSR2,
+                                                   SIGALRM, SIGVTALRM, SIGPROF};
+
+// The terminations and the asynchronous fatal signals held off for the few
+// calls in which a file is made and armed for removal (or a name that must
+// not be left is removed), so that a signal at any point of them finds the
+// file armed; none of those calls may wait. Held then released in pairs.
+struct HeldSignals {
+  sigset_t Previous;
+  bool Held = false;
+};
+HeldSignals HoldEndingSignals();
+void ReleaseEndingSignals(const HeldSignals& held);
