@@ -38,9 +38,13 @@ bool LinkTrusted(const struct stat& link) { return link.st_uid == 0 || link.st_u
 
 bool DirectoriesChecked() { return RunAccount() == 0; }
 
+bool OthersMayWrite(const struct stat& directory) {
+  return (directory.st_uid != 0 && directory.st_uid != RunAccount()) ||
+         (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 bool DirectoryTrusted(const struct stat& directory) {
-  if (!DirectoriesChecked()) return true;
-  return directory.st_uid == 0 && (directory.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  return !DirectoriesChecked() || !OthersMayWrite(directory);
 }
 
 std::string UntrustedDirectoryReason(const std::string& shown, const struct stat& directory) {

@@ -13,6 +13,11 @@
 // sticky world-writable directories and trust the directory's owner too.
 bool LinkTrusted(const struct stat& link);
 
+// Whether an account other than root and the running one may write into the
+// directory (and so plant a name there): another owner, or a write bit for
+// group or others.
+bool OthersMayWrite(const struct stat& directory);
+
 // When the program runs as root, a directory it writes into must be root's
 // with no write bit for group or others; any other account writes where it
 // may.
