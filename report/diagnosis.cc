@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/base/diagnostic.h"
 #include "platform/base/error_codes.h"
+#include "platform/base/file_trust.h"
 #include "platform/base/runtime.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_path.h"
@@ -77,7 +79,9 @@ bool Internal(int code) {
 
 // What became of the bulletin, which is what the BBS's callers see.
 std::string BulletinOutcome() {
-  if (!Report.DisplayNameRead) return "no bulletin was written";
+  // A refused settings file: nothing that the settings name is looked at.
+  if (!Report.DisplayNameRead || Report.UntrustedSettings != Concern::None)
+    return "no bulletin was written";
   if (Report.DisplayWritten)
     return Report.Config.DisplayFileName.Empty()
                ? "today's bulletin was written to standard output"
@@ -128,6 +132,27 @@ std::string MissingSettingsLine(int code) {
   return line + ")";
 }
 
+// A settings file that another account could have changed: whose it is,
+// and the commands that make it one greet obeys.
+std::string UntrustedSettingsLine() {
+  const FileOwnership& file = Report.UntrustedOwnership;
+  std::string shown = Shown(Report.UntrustedSettings);
+  bool root = RunAccount() == 0;
+  std::string line = shown + ": another account could change these settings (" +
+                     OwnershipText(file) + "); ";
+  line += root ? "run as root, greet obeys only settings that root owns and that neither group "
+                 "nor others may write"
+               : "greet obeys only settings owned by root or by " + AccountName(RunAccount()) +
+                     " that others may not write";
+  std::vector<std::string> fixes;
+  if (root ? file.Owner != 0 : file.Owner != 0 && file.Owner != RunAccount())
+    fixes.push_back("chown " + std::string(root ? "root" : AccountName(RunAccount())) + " " + shown);
+  if (file.Mode & (root ? (S_IWGRP | S_IWOTH) : S_IWOTH))
+    fixes.push_back(std::string(root ? "chmod go-w " : "chmod o-w ") + shown);
+  for (std::size_t i = 0; i < fixes.size(); ++i) line += (i == 0 ? ": " : ", then ") + fixes[i];
+  return line;
+}
+
 std::string RunErrorLine(int code) {
   if (code == DosInvalidHandle && Report.Concerning == Concern::DisplayFile &&
       Report.Config.DisplayFileName.Empty())
@@ -159,6 +184,8 @@ void DiagnoseEnd() {
       line = RunErrorLine(code);
     else if (code > 128 && code < 128 + 65)
       line = SignalLine(code - 128);
+    else if (Report.UntrustedSettings != Concern::None)
+      line = UntrustedSettingsLine();
     else if (Report.MissingSettings != Concern::None)
       line = MissingSettingsLine(code);
     else if (WindowManager.ErrorAborted)

@@ -66,6 +66,10 @@ struct ReportState {
   // (a device, a second hard link: not replaced whole).
   Concern Concerning = Concern::None;
   Concern MissingSettings = Concern::None;
+  // A settings file that opened but that another account could have
+  // changed, and its owner and mode: refused, never obeyed.
+  Concern UntrustedSettings = Concern::None;
+  FileOwnership UntrustedOwnership;
   ShortString<255> BbsDirectoryLine;
   ShortString<255> DisplayFileLine;
   bool DisplayNameRead = false;
@@ -107,7 +111,9 @@ void ShowProgress(int row, const ShortString<255>& text, std::uint8_t width);
 // Binds f to GREET.CFG or COLORS.CFG and opens it for reading, the open
 // being the existence test. Returns 0, or the DOS code of a failed test (2
 // missing, 3 a dangling or looping link, 4 no handle left, 5 a directory or
-// no permission), which the caller reports itself.
+// no permission), which the caller reports itself. A file that opens but
+// that another account could have changed (SettingsTrusted) ends the run
+// at once with 5, before any file that it names is opened.
 int OpenSettingsFile(TextFile& f, const char* name);
 // One line of at most 255 characters, then the rest of it and its line end.
 void ReadSettingsLine(TextFile& f, ShortString<255>& line);

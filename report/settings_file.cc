@@ -1,6 +1,8 @@
 // What GREET.CFG and COLORS.CFG share: the existence test, which is the
 // open itself, the line ends (CR LF, CR or LF), reading one line with the
 // rest of it, and the end of a missing-file report.
+#include "platform/base/error_codes.h"
+#include "platform/base/file_trust.h"
 #include "platform/base/runtime.h"
 #include "platform/io/console.h"
 #include "platform/io/pause.h"
@@ -14,7 +16,16 @@ int OpenSettingsFile(TextFile& f, const char* name) {
   ResetText(f);
   // Whatever refused the file (missing, a directory, no handle left) is the
   // caller's report and exit code, not a run-time error: taken out here.
-  return TakeFileResult();
+  int refused = TakeFileResult();
+  if (refused == 0 && !SettingsTrusted(f.Ownership)) {
+    // It can be opened, so it is no missing file: it must not be obeyed.
+    Report.UntrustedSettings = Report.Concerning;
+    Report.UntrustedOwnership = f.Ownership;
+    CloseText(f);
+    TakeFileResult();
+    EndRunWith(DosAccessDenied);
+  }
+  return refused;
 }
 
 void ReadSettingsLine(TextFile& f, ShortString<255>& line) {

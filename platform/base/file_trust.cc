@@ -43,6 +43,22 @@ bool OthersMayWrite(const struct stat& directory) {
          (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
+bool SettingsTrusted(const FileOwnership& file) {
+  if (RunAccount() == 0) return file.Owner == 0 && (file.Mode & (S_IWGRP | S_IWOTH)) == 0;
+  return (file.Owner == 0 || file.Owner == RunAccount()) && (file.Mode & S_IWOTH) == 0;
+}
+
+bool SecondLinkTrusted(const FileOwnership& file, const struct stat& directory) {
+  if (RunAccount() != 0 || file.Links <= 1 || !OthersMayWrite(directory)) return true;
+  return file.Owner == directory.st_uid || (file.Mode & S_IROTH) != 0;
+}
+
+std::string OwnershipText(const FileOwnership& file) {
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", unsigned(file.Mode & 07777));
+  return "owner " + AccountName(file.Owner) + ", mode " + mode;
+}
+
 bool DirectoryTrusted(const struct stat& directory) {
   return !DirectoriesChecked() || !OthersMayWrite(directory);
 }
@@ -54,5 +70,16 @@ std::string UntrustedDirectoryReason(const std::string& shown, const struct stat
          AccountName(directory.st_uid) + ", mode " + mode +
          "); run as root, greet writes only into directories that no other account can write: " +
          "run greet as the directory's account instead (User= in the systemd unit, the user " +
-         "field of the cron.d line)";
+         "field of the cron.d line), or start it in a run directory that account owns, which " +
+         "greet then runs as";
+}
+
+std::string UntrustedRunDirectoryReason(const std::string& shown, const struct stat& directory) {
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", unsigned(directory.st_mode & 07777));
+  return shown + ": another account can write this run directory (owner " +
+         AccountName(directory.st_uid) + ", mode " + mode +
+         "); run as root, greet starts only in a run directory that no other account can " +
+         "write, or in one that another account owns, which it then runs as: chmod go-w " +
+         shown + ", or give the directory to the BBS's account (chown)";
 }

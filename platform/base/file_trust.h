@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/base/file_identity.h"
+
 // A symbolic link is followed only when root or the effective user owns it.
 // Stricter than the kernel's protected links, which trust any link outside
 // sticky world-writable directories and trust the directory's owner too.
@@ -29,6 +31,24 @@ bool DirectoriesChecked();
 // Why such a directory is refused and what to do, for standard error:
 // "DIR: owned by NAME (mode 0775), ...".
 std::string UntrustedDirectoryReason(const std::string& shown, const struct stat& directory);
+// The same for a run directory of root's that group or others may write,
+// in which greet run as root does not start.
+std::string UntrustedRunDirectoryReason(const std::string& shown, const struct stat& directory);
+
+// A file whose contents choose what the program writes and where (its
+// settings) is obeyed only when no other account can change it: owned by
+// root or the running account with no write bit for others; run as root,
+// owned by root with no write bit for group or others.
+bool SettingsTrusted(const FileOwnership& file);
+
+// Run as root, a file read in a directory that another account may write,
+// through a name with a second hard link, is one that account may have
+// linked there from anywhere: trusted only when it is the directory
+// owner's own, or one that anybody may read anyway.
+bool SecondLinkTrusted(const FileOwnership& file, const struct stat& directory);
+
+// "owner NAME, mode 0644": a file's ownership for a message.
+std::string OwnershipText(const FileOwnership& file);
 
 // The effective user that the rules trust, looked up once when the program
 // starts (FixRunAccount) instead of at every file; without that, at each use.

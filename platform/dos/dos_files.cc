@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/base/diagnostic.h"
+#include "platform/base/file_trust.h"
 #include "platform/base/full_write.h"
 #include "platform/base/signal_notes.h"
 #include "platform/dos/dos_errors.h"
@@ -49,30 +50,54 @@ int AdmitStatus(int fd, bool regularOnly, const struct stat& st) {
 
 namespace {
 
+// A file read as root through a name with a second hard link, in a
+// directory that another account may write: the one that account linked
+// there may be any file of root's. 0, or the refusal (fd closed).
+int AdmitSecondLink(int fd, const WalkedPath& walked, const struct stat& st) {
+  if (st.st_nlink <= 1 || RunAccount() != 0) return DosOk;
+  struct stat directory;
+  if (!WalkedDirectoryStatus(walked.Directory, directory)) {
+    int error = errno;
+    close(fd);
+    return DosErrorFromErrno(error, true);
+  }
+  if (SecondLinkTrusted(OwnershipOf(st), directory)) return DosOk;
+  close(fd);
+  return NoteReason(DosAccessDenied,
+                    "has a second hard link, in a directory that " +
+                        AccountName(directory.st_uid) +
+                        " or another account can write, and is not that account's own: run as "
+                        "root, greet reads no such file (" +
+                        OwnershipText(OwnershipOf(st)) + ")");
+}
+
 // The final name of a walked path, opened where the walk found it and never
 // through a link: one that took the name's place after the walk is refused
 // as access denied.
-int OpenWalked(WalkedPath& walked, int flags, bool regularOnly, int& handle,
-               OpenedFile* opened) {
+// `reads`: the open is for reading, which takes a regular file only.
+int OpenWalked(WalkedPath& walked, int flags, bool reads, int& handle, OpenedFile* opened) {
+  bool regularOnly = reads;
   struct stat st;
   int fd = walked.Opened;
   walked.Opened = -1;
   if (fd >= 0) {
     // The walk opened it already, and looked at it.
-    CloseWalk(walked);
     st = walked.Status;
-    if (int code = AdmitStatus(fd, regularOnly, st)) return code;
+    if (int code = AdmitStatus(fd, regularOnly, st)) return CloseWalk(walked), code;
   } else {
     fd = OpenAtNoWait(walked.Directory, walked.Name, flags | O_NOFOLLOW);
     int error = errno;
-    CloseWalk(walked);
+    if (fd < 0) CloseWalk(walked);
     if (fd < 0 && error == ELOOP)
       return NoteReason(DosAccessDenied,
                         "a symbolic link took its place, and none is followed here");
     if (fd < 0) return DosErrorFromErrno(error, true);
-    if (int code = AdmitOpened(fd, regularOnly, st)) return code;
+    if (int code = AdmitOpened(fd, regularOnly, st)) return CloseWalk(walked), code;
   }
-  if (opened) *opened = {IdentifyStatus(st), S_ISREG(st.st_mode)};
+  int code = reads ? AdmitSecondLink(fd, walked, st) : DosOk;
+  CloseWalk(walked);
+  if (code != DosOk) return code;
+  if (opened) *opened = {IdentifyStatus(st), S_ISREG(st.st_mode), OwnershipOf(st)};
   handle = fd;
   return DosOk;
 }

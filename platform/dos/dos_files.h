@@ -19,12 +19,15 @@
 struct OpenedFile {
   FileIdentity Identity;
   bool Regular = false;
+  FileOwnership Ownership;
 };
 
 // Opens an existing file, through the path walk (no symbolic link of
 // another account's is followed: 5). A directory is refused with 5, and so is anything
 // but a regular file (a FIFO, a device, a socket) that is opened for
-// reading, without waiting on it. The open-mode byte: access in bits 0-2 (0
+// reading, without waiting on it. Run as root, a file read through a second
+// hard link in a directory that another account may write is refused with
+// 5 unless SecondLinkTrusted (file_trust.h). The open-mode byte: access in bits 0-2 (0
 // read, 1 write, 2 read/write); the sharing bits take no lock, which is what
 // deny-none asks.
 [[nodiscard]] int DosOpen(std::string_view dosPath, std::uint8_t openMode, int& handle,

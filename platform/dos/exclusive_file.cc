@@ -245,7 +245,7 @@ int DosReopenExclusive(const FileIdentity& file, int& handle, OpenedFile* opened
     if (fd < 0) return DosErrorFromErrno(errno);
     // The duplicate shares the position that the writes left at the end.
     if (lseek(fd, 0, SEEK_SET) != 0) return Refuse(fd, DosErrorFromErrno(errno));
-    if (opened) *opened = {file, true};
+    if (opened) *opened = {file, true, {}};
     handle = fd;
     return DosOk;
   }

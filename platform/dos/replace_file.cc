@@ -82,7 +82,7 @@ int DosCreateReplacing(std::string_view dosPath, const FileIdentity* inputs, int
   }
   if (int code = CodeOf(outcome)) return code;
   handle = file.Fd;
-  if (opened) *opened = {file.Identity, file.Regular};
+  if (opened) *opened = {file.Identity, file.Regular, {}};
   if (!file.Replacing) {
     ReleaseWholeFile(file);
     return DosOk;

@@ -220,6 +220,7 @@ void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
   StartMode(f, mode, handle, creation == Creation::Whole && PendingReplacement.Active,
             &opened.Regular);
   f.Identity = opened.Identity;
+  f.Ownership = opened.Ownership;
   if (mode != TextMode::Output || creation != Creation::Exclusive) return;
   f.MadeExclusive = f.Identity;
   // The old bytes are written over. A file whose end a settling write

@@ -51,6 +51,7 @@ struct TextFile {
   // after the close): which file the run read or wrote, whatever its name
   // leads to since.
   FileIdentity Identity;
+  FileOwnership Ownership;  // its owner and mode, from the same look
 };
 
 // Binds f to a name; an empty name is the standard input or output.
