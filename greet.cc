@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
   // Before the terminal view changes the terminal: a signal from now on is
   // noted and ends the program through its exit chain, which puts it back.
   InstallSignalHandlers();
+  // Before any file of the run, and before the screen: a refused run
+  // directory ends here, having read nothing.
+  if (int refused = TakeRunIdentity()) return refused;
   StartTerminalView();
   return RunProgram(Program);
 }

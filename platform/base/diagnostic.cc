@@ -36,6 +36,7 @@ void WriteDiagnostic() {
   if (Diagnostic.Line.empty()) return;
   std::string text = Diagnostic.Program + ": " + Diagnostic.Line;
   if (!Diagnostic.Outcome.empty()) text += "; " + Diagnostic.Outcome;
+  if (!Diagnostic.Coda.empty()) text += " (" + Diagnostic.Coda + ")";
   text += "\n";
   Diagnostic.Line.clear();
   Diagnostic.Outcome.clear();

@@ -11,6 +11,9 @@ struct DiagnosticState {
   // What the program left behind (a file kept, a file part-written), told
   // after the line.
   std::string Outcome;
+  // Told last, in parentheses, after any line: the account the program ran
+  // as, when it is not the one it was started as.
+  std::string Coda;
   // The words of the latest failure below the program (the system's, or
   // the platform's own where the system has none), and the code that failure
   // gave: a line names the cause only when its code is the one that ended

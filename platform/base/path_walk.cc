@@ -281,9 +281,12 @@ bool WalkedDirectoryStatus(int directory, struct stat& st) {
 }
 
 void FixRunDirectory() {
-  ReleaseRunDirectory();
+  if (RunDirectory >= 0) return;
+  RunDirectoryKnown = false;
   RunDirectory = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
+
+int RunDirectoryDescriptor() { return RunDirectory; }
 
 void ReleaseRunDirectory() {
   if (RunDirectory >= 0) close(RunDirectory);

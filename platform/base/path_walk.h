@@ -75,8 +75,12 @@ void CloseWalk(WalkedPath& walked);
 // run's files are all looked up in one directory however often "." would
 // have been resolved. Without it (or when it could not be opened) each walk
 // opens "." itself.
+// Fixing it again keeps the one already open: the directory that was looked
+// at is the one used.
 void FixRunDirectory();
 void ReleaseRunDirectory();
+// The run directory's descriptor, or -1 when none is fixed.
+int RunDirectoryDescriptor();
 // Closes a directory descriptor that a walk gave, unless it is the run
 // directory, which stays open for the run; sets it to -1.
 void CloseWalkedDirectory(int& directory);

@@ -2,6 +2,7 @@
 #include "platform/program/program.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,6 +15,7 @@
 #include "platform/base/diagnostic.h"
 #include "platform/base/file_trust.h"
 #include "platform/base/full_write.h"
+#include "platform/base/owner_identity.h"
 #include "platform/base/path_walk.h"
 #include "platform/base/runtime.h"
 #include "platform/base/signal_ends.h"
@@ -186,6 +188,44 @@ void UninstallSignalHandlers() {
     ProgramSetUp.TickReplaced = false;
   }
   ProgramSetUp.SignalHandlersInstalled = false;
+}
+
+namespace {
+
+std::string CurrentDirectory() {
+  char here[4096];
+  return getcwd(here, sizeof here) ? std::string(here) : std::string(".");
+}
+
+int RefuseRun(const std::string& line) {
+  SetDiagnostic(line);
+  WriteDiagnostic();
+  return DosAccessDenied;
+}
+
+}  // namespace
+
+int TakeRunIdentity() {
+  FixRunDirectory();
+  if (geteuid() != 0) return 0;
+  struct stat directory;
+  if (RunDirectoryDescriptor() < 0 || !WalkedDirectoryStatus(RunDirectoryDescriptor(), directory))
+    return RefuseRun(CurrentDirectory() + ": cannot look at the run directory: " +
+                     std::strerror(errno));
+  OwnerOutcome outcome = TakeRunDirectoryOwner(directory);
+  switch (outcome.Result) {
+    case OwnerTaken::Stayed: return 0;
+    case OwnerTaken::Became:
+      Diagnostic.Coda = "run as " + outcome.Account + ", the run directory's owner";
+      return 0;
+    case OwnerTaken::Refused:
+      return RefuseRun(UntrustedRunDirectoryReason(CurrentDirectory(), directory) +
+                       "; nothing was read or written");
+    case OwnerTaken::Failed: break;
+  }
+  return RefuseRun(CurrentDirectory() + ": cannot run as " + outcome.Account +
+                   ", the run directory's owner: " + std::strerror(outcome.Error) +
+                   "; nothing was read or written");
 }
 
 int RunProgram(void (*body)()) {

@@ -51,6 +51,13 @@ void LeaveSignalHandlers();
 // found: the state of a program's start.
 void ResetProgram();
 
+// Before any file of the run is opened: the run directory fixed
+// (path_walk.h), and run as root in one that another account owns, that
+// account taken for good (owner_identity.h), which every failure's line
+// then names. Returns 0, or the exit code of a refusal (5), whose one line
+// is then written to standard error.
+int TakeRunIdentity();
+
 // Runs a program body: the run directory and account fixed for it
 // (path_walk.h, file_trust.h), the signal handlers (if not yet installed)
 // and the standard files bound to the console, then the body, then

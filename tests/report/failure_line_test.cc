@@ -122,7 +122,12 @@ const FailureCase Failures[] = {
     // Not "Reading ...ALLUSERS.DAT", the screen's last line: the list is the file.
     {"RunDirectoryReadOnly", RunDirectoryReadOnly, true, false, 5, true,
      "DIR/QMDATA.DAT: Permission denied (run-time error 005)" + Kept},
-    {"RunDirectoryOthersWrite", RunDirectoryOthersWrite, false, true, 5, true, ""},
+    // Refused before anything is read: no screen, no report line.
+    {"RunDirectoryOthersWrite", RunDirectoryOthersWrite, false, true, 5, false,
+     "DIR: another account can write this run directory (owner root, mode 0777); run as root, "
+     "greet starts only in a run directory that no other account can write, or in one that "
+     "another account owns, which it then runs as: chmod go-w DIR, or give the directory to the "
+     "BBS's account (chown); nothing was read or written"},
 };
 
 class Failure : public testing::TestWithParam<FailureCase> {};
@@ -145,14 +150,7 @@ TEST_P(Failure, ExitCodeScreenAndOneLine) {
   chmod(dir.Path.c_str(), 0700);
 
   EXPECT_EQ(r.ExitCode, c.ExitCode);
-  std::string line = c.Line;
-  if (c.RootOnly) {
-    // The directory rule's own words (refusals_test.cc), then the bulletin.
-    EXPECT_EQ(r.Stderr.rfind("greet: " + dir.Path + ": another account can write this directory", 0),
-              0u) << r.Stderr;
-    line = r.Stderr.substr(7, r.Stderr.find("; yesterday's") - 7) + Kept;
-  }
-  EXPECT_EQ(r.Stderr, "greet: " + WithDir(line, dir.Path) + "\n");
+  EXPECT_EQ(r.Stderr, "greet: " + WithDir(c.Line, dir.Path) + "\n");
   // Standard output is the screen and, for a run-time error, its report
   // line last: nothing of the line above joined it.
   EXPECT_EQ(r.Stdout.find("greet: "), std::string::npos);

@@ -1,7 +1,7 @@
 // What greet refuses, through the real binary: a QMDATA.DAT planted as a
 // link, with a second name or over another file, display names of its own
-// settings, inputs that are not files, a run directory another run holds
-// or (run as root) another account can write, a display file sent to a
+// settings, inputs that are not files, a run directory another run holds,
+// a display file sent to a
 // standard output it was started without, writes beyond a file-size
 // limit, a display file that is no file or is reached through another
 // account's link, and (run as root) a display directory that another
@@ -407,52 +407,6 @@ TEST(Refusals, TheListIsTheAccountsAloneAfterEveryRun) {
   }
 }
 
-// Run as root, greet writes only into a directory that no other account can
-// write: a run directory of another account's, or one its group may write,
-// is refused (5) before anything is written, and standard error says which
-// directory, its owner and mode, and as whom to run greet instead. Run as
-// that account, greet writes there as it always has.
-TEST(Refusals, RunAsRootARunDirectoryOthersCanWriteIsRefused) {
-  if (geteuid() != 0) GTEST_SKIP() << "the rule binds a run as root";
-  std::string why = WhyNoUnprivilegedChild();
-  if (!why.empty()) GTEST_SKIP() << why;
-  struct Case {
-    const char* Name;
-    uid_t Owner;
-    gid_t Group;
-    mode_t Mode;
-    const char* Told;
-  } cases[] = {
-      {"another account's", NobodyId, NobodyId, 0755, "(owner nobody, mode 0755)"},
-      {"writable by its group", 0, NobodyId, 0775, "(owner root, mode 0775)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    RunDir dir;
-    PreparedWithPat(dir);
-    WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
-    ASSERT_EQ(chown(dir.Path.c_str(), c.Owner, c.Group), 0);
-    ASSERT_EQ(chmod(dir.Path.c_str(), c.Mode), 0);
-    std::vector<std::string> names = DirectoryNames(dir.Path);
-    RunResult r = RunGreet(dir.Path);
-    EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
-    EXPECT_NE(r.Stdout.find("Runtime error 005 at "), std::string::npos) << r.Stdout;
-    EXPECT_EQ(DirectoryNames(dir.Path), names);
-    EXPECT_EQ(dir.Display(), "yesterday's bulletin");
-    char real[PATH_MAX];
-    ASSERT_NE(realpath(dir.Path.c_str(), real), nullptr);
-    EXPECT_NE(r.Stderr.find(std::string("greet: ") + real + ": "), std::string::npos) << r.Stderr;
-    EXPECT_NE(r.Stderr.find(c.Told), std::string::npos) << r.Stderr;
-    EXPECT_NE(r.Stderr.find("User="), std::string::npos) << r.Stderr;
-
-    ASSERT_EQ(unlink((dir / "NEWUSERS.BBS").c_str()), 0);  // root's, which nobody may not replace
-    r = RunInDir(dir.Path, {GREET_BINARY}, true);
-    EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
-    EXPECT_EQ(dir.List(), PatList);
-    EXPECT_EQ(dir.Display(), DefaultDisplayFileFor(PatList));
-  }
-}
-
 // An empty display name sends the file to standard output; started with
 // standard output closed, there is none, and the file fails at its create
 // with 6 (invalid handle) instead of vanishing into the null device.
@@ -615,6 +569,10 @@ TEST(Refusals, RunAsRootTheDisplayDirectoryMustBeRootsAlone) {
                 std::string::npos) << r.Stderr;
       EXPECT_NE(r.Stderr.find(c.Owned), std::string::npos) << r.Stderr;
       EXPECT_NE(r.Stderr.find("run greet as the directory's account"), std::string::npos) << r.Stderr;
+      EXPECT_NE(r.Stderr.find("or start it in a run directory that account owns, which greet "
+                              "then runs as"),
+                std::string::npos)
+          << r.Stderr;
       EXPECT_EQ(std::count(r.Stderr.begin(), r.Stderr.end(), '\n'), 1) << r.Stderr;
     } else {
       EXPECT_EQ(r.ExitCode, 0) << r.Stdout;
