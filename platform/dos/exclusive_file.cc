@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +32,12 @@ namespace {
 // Only the run's own account may open the file, from the moment it exists:
 // a file made wider and narrowed after could be opened in between.
 constexpr mode_t OwnerOnly = 0600;
+// Names tried for a fresh file; a crossed swap-back's wait for the other
+// run to back off first; the creates begun again when the name no longer
+// leads to the file just locked.
+constexpr int FreshAttempts = 16;
+constexpr long long SwapBackWaitNanoseconds = 200'000'000;
+constexpr int LockRechecks = 3;
 
 int Refuse(int fd, int code) {
   close(fd);
@@ -69,26 +77,71 @@ bool OthersMayHold(const struct stat& st) {
   return (st.st_mode & 077) != 0 || st.st_uid != RunAccount();
 }
 
+// The random letters of the fresh files' names, taken before the signals
+// are held: the kernel's randomness may wait, early after boot.
+bool TakeRandom(unsigned char (&random)[FreshAttempts * 6]) {
+  std::size_t got = 0;
+  while (got < sizeof random) {
+    ssize_t n = getrandom(random + got, sizeof random - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += std::size_t(n);
+  }
+  return true;
+}
+
 // An empty file ".NAME.XXXXXX" beside the name, made exclusively. The
 // letters are random: in a directory that others may write, names they
 // could guess they could take first.
-int MakeFreshBeside(int directory, const std::string& name, std::string& fresh) {
+int MakeFreshBeside(int directory, const std::string& name,
+                    const unsigned char (&random)[FreshAttempts * 6], std::string& fresh) {
   static constexpr char Letters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[6];
-    ssize_t got;
-    do {
-      got = getrandom(random, sizeof random, 0);
-    } while (got < 0 && errno == EINTR);
-    if (got != ssize_t(sizeof random)) return -1;
+  for (int attempt = 0; attempt < FreshAttempts; ++attempt) {
     fresh = "." + name + ".";
-    for (unsigned char r : random) fresh += Letters[r % (sizeof Letters - 1)];
+    for (int i = 0; i < 6; ++i) fresh += Letters[random[attempt * 6 + i] % (sizeof Letters - 1)];
     int fd = OpenIn(directory, fresh, O_RDWR | O_CREAT | O_EXCL);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
+}
+
+bool SameAsStatus(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the name in the directory leads to the file `file` (not through
+// a link).
+bool Names(int directory, const std::string& name, const struct stat& file) {
+  struct stat there;
+  return fstatat(directory, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+         SameAsStatus(there, file);
+}
+
+// A run that lost the exchange puts back what the name held, now under
+// its hidden name, and removes its own fresh file. Only while the name
+// leads to that fresh file: when another losing run's exchange crossed
+// this one, the name holds that run's file, which it puts back first (the
+// latest exchange backs off first). A hidden name that then holds another
+// run's file is left to that run: a swap-back never removes a file it did
+// not make.
+void SwapBack(int directory, const std::string& name, const std::string& hidden,
+              const struct stat& made) {
+  timespec start{}, now{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    if (Names(directory, name, made)) {
+      if (renameat2(directory, hidden.c_str(), directory, name.c_str(), RENAME_EXCHANGE) == 0 &&
+          Names(directory, hidden, made))
+        unlinkat(directory, hidden.c_str(), 0);
+      return;
+    }
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long long waited = (now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec);
+    if (waited > SwapBackWaitNanoseconds) return;
+    sched_yield();
+  }
 }
 
 // Puts a fresh file in the place of the one opened as fd (status `old`):
@@ -102,27 +155,37 @@ int MakeFreshBeside(int directory, const std::string& name, std::string& fresh) 
 // make its own, and would remove whatever had taken the name meanwhile.
 int ReplaceWithFresh(int directory, const std::string& name, const struct stat& old, int& fd,
                      FileIdentity& self) {
+  unsigned char random[FreshAttempts * 6];
+  if (!TakeRandom(random)) return DosErrorFromErrno(errno ? errno : EAGAIN, true);
+  // From the create until no hidden name is left, the ending signals wait:
+  // a fatal one finds the fresh file armed for removal, and none leaves the
+  // old list under its hidden name. No call in between waits.
+  HeldSignals held = HoldEndingSignals();
   std::string fresh;
-  int made = MakeFreshBeside(directory, name, fresh);
-  if (made < 0) return DosErrorFromErrno(errno, true);
-  // Until the exchange a fatal signal removes the fresh file, as it would a
-  // new file not yet in its place. After it the hidden name holds the old
-  // list (or, in a race, another run's), for two more calls.
+  int made = MakeFreshBeside(directory, name, random, fresh);
+  if (made < 0) {
+    int error = errno;
+    ReleaseEndingSignals(held);
+    return DosErrorFromErrno(error, true);
+  }
   ArmFileRemoval(directory, fresh);
   auto abandon = [&](int code) {
     unlinkat(directory, fresh.c_str(), 0);
     DisarmFileRemoval();
+    ReleaseEndingSignals(held);
     return Refuse(made, code);
   };
+  struct stat mine;
+  if (fstat(made, &mine) != 0) return abandon(DosErrorFromErrno(errno));
   if (!LockNow(made)) return abandon(NoteErrno(DosAccessDenied, errno));
   if (renameat2(directory, fresh.c_str(), directory, name.c_str(), RENAME_EXCHANGE) == 0) {
+    // The hidden name now holds what the name held: not this run's to remove
+    // at a fatal signal, and not to be left either.
     DisarmFileRemoval();
-    struct stat swapped;
-    if (fstatat(directory, fresh.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) != 0 ||
-        swapped.st_dev != old.st_dev || swapped.st_ino != old.st_ino) {
-      // Should even the way back fail, both names stay as they are.
-      if (renameat2(directory, fresh.c_str(), directory, name.c_str(), RENAME_EXCHANGE) == 0)
-        unlinkat(directory, fresh.c_str(), 0);
+    if (!Names(directory, fresh, old)) {
+      // Another run put its own fresh file there first: it is put back.
+      SwapBack(directory, name, fresh, mine);
+      ReleaseEndingSignals(held);
       return Refuse(made, DosAccessDenied);
     }
   } else if (errno == EINVAL || errno == ENOSYS) {
@@ -136,11 +199,10 @@ int ReplaceWithFresh(int directory, const std::string& name, const struct stat& 
   }
   // A failure here leaves the old bytes under a hidden name, harming nothing.
   unlinkat(directory, fresh.c_str(), 0);
+  ReleaseEndingSignals(held);
   close(fd);
   fd = made;
-  struct stat st;
-  if (fstat(fd, &st) != 0) return DosErrorFromErrno(errno);
-  self = IdentifyStatus(st);
+  self = IdentifyStatus(mine);
   return DosOk;
 }
 
@@ -158,20 +220,15 @@ void TellAnotherRun(const WalkedPath& walked) {
                 " (it holds the lock of " + walked.Name + "); run one at a time");
 }
 
-int CreateIn(WalkedPath& walked, const FileIdentity* others, int otherCount, int& handle,
-             OpenedFile* opened) {
-  ClearReason();
-  if (DirectoriesChecked()) {
-    struct stat directory;
-    if (!WalkedDirectoryStatus(walked.Directory, directory))
-      return DosErrorFromErrno(errno, true);
-    if (!DirectoryTrusted(directory)) {
-      SetDiagnostic(UntrustedDirectoryReason(ShownDirectory(walked), directory));
-      return DosAccessDenied;
-    }
-  }
+// One create: the file opened (or made) and checked, then locked, in
+// `fd`; `relocked` is set when the lock was taken but the name no longer
+// leads to the file locked (another run exchanged it meanwhile), and the
+// create must begin again.
+int CreateOnce(WalkedPath& walked, const FileIdentity* others, int otherCount, int& fd,
+               FileIdentity& self, bool& relocked) {
+  relocked = false;
   struct stat st;
-  int fd = walked.Opened;
+  fd = walked.Opened;
   walked.Opened = -1;
   if (fd >= 0) {
     // The walk opened the file there already, and looked at it.
@@ -194,7 +251,7 @@ int CreateIn(WalkedPath& walked, const FileIdentity* others, int otherCount, int
   if (st.st_nlink > 1)
     return Refuse(fd, NoteReason(DosAccessDenied,
                                  "has another name (a hard link), which would be rewritten too"));
-  FileIdentity self = IdentifyStatus(st);
+  self = IdentifyStatus(st);
   for (int i = 0; i < otherCount; ++i)
     if (SameFile(self, others[i]))
       return Refuse(fd, NoteReason(DosAccessDenied,
@@ -212,12 +269,49 @@ int CreateIn(WalkedPath& walked, const FileIdentity* others, int otherCount, int
     if (errno == EWOULDBLOCK) TellAnotherRun(walked);
     return Refuse(fd, NoteErrno(DosAccessDenied, errno));
   }
+  // A lock on a file that the name no longer leads to keeps nobody out.
+  struct stat there;
+  if (fstatat(walked.Directory, walked.Name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !SameFile(IdentifyStatus(there), self)) {
+    relocked = true;
+    return Refuse(fd, DosAccessDenied);
+  }
   // Set at every run, whatever the umask made of the mode; a file of this
   // account's alone changes its mode only by this account's or root's hand.
   if (!ownerOnly && fchmod(fd, OwnerOnly) != 0) return Refuse(fd, DosErrorFromErrno(errno));
+  return DosOk;
+}
+
+int CreateIn(WalkedPath& walked, const FileIdentity* others, int otherCount, int& handle,
+             OpenedFile* opened) {
+  ClearReason();
+  if (DirectoriesChecked()) {
+    struct stat directory;
+    if (!WalkedDirectoryStatus(walked.Directory, directory))
+      return DosErrorFromErrno(errno, true);
+    if (!DirectoryTrusted(directory)) {
+      SetDiagnostic(UntrustedDirectoryReason(ShownDirectory(walked), directory));
+      return DosAccessDenied;
+    }
+  }
+  int fd = -1;
+  FileIdentity self;
+  for (int begun = 0;; ++begun) {
+    bool relocked = false;
+    if (int code = CreateOnce(walked, others, otherCount, fd, self, relocked)) {
+      if (!relocked) return code;
+      if (begun == LockRechecks) {
+        SetDiagnostic("another greet is replacing " + walked.Name + " in " +
+                      ShownDirectory(walked));
+        return code;
+      }
+      continue;
+    }
+    break;
+  }
   if (!HoldLock(fd, self)) return Refuse(fd, DosNoHandles);
   // A regular file (as it must be here) never waits: O_NONBLOCK may stay.
-  if (opened) *opened = {self, true};
+  if (opened) *opened = {self, true, {}};
   handle = fd;
   return DosOk;
 }

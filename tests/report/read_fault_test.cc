@@ -283,9 +283,9 @@ TEST(ListReplacement, AnotherRunsFreshListAtTheSameMomentIsPutBack) {
 }
 
 // A fatal signal while the fresh list waits beside an old one that others
-// could open: the fresh file is removed, nothing hidden is left, and the old
-// list stays as it was.
-TEST(ListReplacement, AFatalSignalBeforeTheExchangeLeavesNoHiddenFile) {
+// could open waits until the exchange is done and the old list's hidden
+// name is gone: nothing hidden is left, and QMDATA.DAT is the fresh file.
+TEST(ListReplacement, AFatalSignalAtTheExchangeLeavesNoHiddenFile) {
 #ifdef GREET_NO_FATAL_HANDLERS
   GTEST_SKIP() << "built for the sanitizers, whose own reports take the fatal signals";
 #endif
@@ -293,9 +293,8 @@ TEST(ListReplacement, AFatalSignalBeforeTheExchangeLeavesNoHiddenFile) {
   ASSERT_NO_FATAL_FAILURE(PreparedWithOpenList(dir));
   RunResult r = RunPreloaded(dir, "READ_FAULT_SIGNAL_AT_EXCHANGE=" + std::to_string(SIGUSR1));
   EXPECT_EQ(r.ExitCode, 128 + SIGUSR1) << r.Stdout;
-  EXPECT_NE(r.Stderr.find("the unfinished new file was removed, the old one kept"), std::string::npos)
-      << r.Stderr;
-  EXPECT_EQ(dir.List(), "yesterday's list");
+  EXPECT_EQ(r.Stderr.rfind("greet: stopped by signal 10 (SIGUSR1)\n", 0), 0u) << r.Stderr;
+  EXPECT_EQ(dir.List(), "");
   EXPECT_EQ(dir.Display(), "yesterday's bulletin");
   EXPECT_EQ(DirectoryNames(dir.Path),
             (std::vector<std::string>{"BBS", "COLORS.CFG", "GREET.CFG", "NEWUSERS.BBS", "QMDATA.DAT"}));
