@@ -1,0 +1,91 @@
+// Runs of greet racing for one QMDATA.DAT, their steps put in a chosen
+// order by the exchange-order shim: whatever the order, one run holds the
+// list, no other runs beside it, and nothing hidden is left.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "greet_run.h"
+#include "tests/support/child_env.h"
+
+namespace {
+
+// greet in dir as one role of the shim, its steps after the given events.
+Command Role(const RunDir& dir, const TempDir& events, const std::string& role,
+             const std::vector<std::string>& after) {
+  Command c;
+  c.Args = {"sh", "-c", "LD_PRELOAD=\"$LD_PRELOAD:$1\" exec \"$0\"", GREET_BINARY,
+            EXCHANGE_ORDER_LIBRARY};
+  c.Dir = dir.Path;
+  std::vector<std::string> set = {"GREET_SHIM_ROLE=" + role, "GREET_SHIM_EVENTS=" + events.Path};
+  set.insert(set.end(), after.begin(), after.end());
+  c.Env = EnvironmentWith(set);
+  return c;
+}
+
+std::string HiddenLists(const std::string& dir) {
+  std::string found;
+  for (const std::string& entry : DirectoryNames(dir))
+    if (entry.rfind(".QMDATA.DAT.", 0) == 0) found += entry + " ";
+  return found;
+}
+
+// An old list that others could open, so that each run puts a fresh one in
+// its place. A wins the exchange; B and C, which opened the old list before
+// A's exchange, exchange after it, C's exchange crossing B's before B has
+// put A's list back. The latest exchange backs off first: A's list stays
+// under the name, locked, and a fourth run D finds it held.
+TEST(ListRace, CrossedExchangesLeaveTheWinnersListLockedUnderItsName) {
+  RunDir dir;
+  PreparedWithPat(dir);
+  WriteFile(dir / "QMDATA.DAT", "yesterday's list");
+  ASSERT_EQ(chmod((dir / "QMDATA.DAT").c_str(), 0644), 0);
+  TempDir events;
+  ChildProcess a, b, c, d;
+  // A's check that the name still leads to its lock waits until D has
+  // tried the lock, so that A holds it meanwhile.
+  StartProcess(a, Role(dir, events, "A",
+                       {"GREET_SHIM_AFTER_exchange1=B.open1,C.open1",
+                        "GREET_SHIM_AFTER_look1=D.lock1"}));
+  StartProcess(b, Role(dir, events, "B", {"GREET_SHIM_AFTER_exchange1=A.exchange1"}));
+  StartProcess(c, Role(dir, events, "C",
+                       {"GREET_SHIM_AFTER_exchange1=B.exchange1",
+                        // After B's swap-back, or once B has looked and waits.
+                        "GREET_SHIM_AFTER_exchange2=B.exchange2|B.look1"}));
+  RunResult rb = FinishProcess(b), rc = FinishProcess(c);
+  StartProcess(d, Role(dir, events, "D", {}));
+  RunResult rd = FinishProcess(d), ra = FinishProcess(a);
+
+  EXPECT_EQ(ra.ExitCode, 0) << ra.Stderr;
+  for (const RunResult* r : {&rb, &rc}) {
+    EXPECT_EQ(r->ExitCode, 5) << r->Stderr;
+    EXPECT_NE(r->Stderr.find("another greet is running in "), std::string::npos) << r->Stderr;
+  }
+  EXPECT_EQ(rd.ExitCode, 5) << rd.Stderr;
+  EXPECT_NE(rd.Stderr.find("another greet is running in "), std::string::npos) << rd.Stderr;
+  EXPECT_NE(dir.List().find("New Callers In The Last 7 Days\r\n"), std::string::npos) << dir.List();
+  EXPECT_NE(dir.Display().find("@PAUSE@"), std::string::npos);
+  EXPECT_EQ(HiddenLists(dir.Path), "");
+}
+
+// A name that leads elsewhere each time the run has taken its lock: the
+// create begins again three times, then the run stops with 5 and says so.
+TEST(ListRace, ALockOnAFileNoLongerNamedIsTakenAgainThenGivenUp) {
+  RunDir dir;
+  PreparedWithPat(dir);
+  WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+  TempDir events;
+  Command c = Role(dir, events, "A", {"GREET_SHIM_NEW_LIST_AFTER_LOCK=1"});
+  RunResult r = RunProcess(c);
+  EXPECT_EQ(r.ExitCode, 5) << r.Stderr;
+  EXPECT_EQ(r.Stderr, "greet: another greet is replacing QMDATA.DAT in " + dir.Path +
+                          "; yesterday's bulletin " + dir.Path + "/NEWUSERS.BBS was kept\n");
+  EXPECT_TRUE(FileExists(events / "A.lock4"));
+  EXPECT_FALSE(FileExists(events / "A.lock5"));
+  EXPECT_EQ(dir.Display(), "yesterday's bulletin");
+}
+
+}  // namespace
