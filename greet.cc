@@ -10,6 +10,7 @@
 #include "platform/host/terminal_view.h"
 #include "platform/io/console.h"
 #include "platform/program/program.h"
+#include "report/command_line.h"
 #include "report/report.h"
 #include "util/calendar.h"
 #include "vevede/vevede.h"
@@ -29,21 +30,28 @@ constexpr std::string_view UsageText =
     "  -h, --help   print this text and exit\n"
     "  --version    print the version and exit\n"
     "\n"
-    "Any other arguments are ignored. See greet(1) for the files line by line,\n"
-    "the screen, and the exit codes.\n";
+    "Arguments that do not begin with '-' are ignored; an unknown option ends\n"
+    "with 64. See greet(1) for the files line by line, the screen, and the exit\n"
+    "codes.\n";
 
 // The package's version, then the one that the screen and the bulletin
 // show, which a sysop of the BBS knows the program by.
 std::string VersionText() { return "greet " GREET_VERSION " (" + std::string(BannerVersion) + ")\n"; }
 
-// The text that a command line of exactly one of the options asks for, or
-// nothing: any other command line is ignored and gives a normal run.
-std::string AskedText(int argc, char** argv) {
-  if (argc != 2) return {};
-  std::string_view option = argv[1];
-  if (option == "--help" || option == "-h") return std::string(UsageText);
-  if (option == "--version") return VersionText();
-  return {};
+// One line on standard error, then the status; never a signal's end.
+int Tell(const std::string& line, int status) {
+  std::string text = "greet: " + line + "\n";
+  WriteFully(STDERR_FILENO, text.data(), text.size());
+  return status;
+}
+
+// --help and --version: standard output, and 1 when it cannot be written.
+int Answer(const std::string& text) {
+  // A reader that went away is a failed write (1), not a signal's end.
+  std::signal(SIGPIPE, SIG_IGN);
+  int error = WriteFully(STDOUT_FILENO, text.data(), text.size());
+  if (error == 0) return 0;
+  return Tell("cannot write standard output: " + std::string(std::strerror(error)), 1);
 }
 
 void Program() {
@@ -58,19 +66,12 @@ void Program() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Answered before the terminal, the screen or any file is touched.
-  std::string asked = AskedText(argc, argv);
-  if (!asked.empty()) {
-    // A reader that went away is a failed write (1), not a signal's end.
-    std::signal(SIGPIPE, SIG_IGN);
-    int error = WriteFully(STDOUT_FILENO, asked.data(), asked.size());
-    if (error == 0) return 0;
-    std::string message = "greet: cannot write to standard output: ";
-    message += std::strerror(error);
-    message += '\n';
-    WriteFully(STDERR_FILENO, message.data(), message.size());
-    return 1;
-  }
+  // Answered, or refused, before the terminal, the screen or any file is
+  // touched.
+  CommandLine line = ParseCommandLine(argc, argv);
+  if (line.Help) return Answer(std::string(UsageText));
+  if (line.Version) return Answer(VersionText());
+  if (!line.Refusal.empty()) return Tell(line.Refusal, UsageExitStatus);
 
   ReserveStandardDescriptors();
   // Before the terminal view changes the terminal: a signal from now on is

@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "platform/base/error_codes.h"
+#include "report/command_line.h"
 #include "vevede/vevede.h"
 
 struct ExitStatus {
@@ -29,6 +30,7 @@ inline constexpr ExitStatus ExitStatuses[] = {
     {FileNotOpenForInput, "internal error"},
     {FileNotOpenForOutput, "internal error"},
     {InvalidNumber, "not a number"},
+    {UsageExitStatus, "unknown option"},
     {DosWriteProtected, "read-only"},
     {DosGeneralFailure, "input or output error"},
     {HeapOverflow, "memory"},

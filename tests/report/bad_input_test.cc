@@ -62,8 +62,9 @@ const std::string Usage =
     "  -h, --help   print this text and exit\n"
     "  --version    print the version and exit\n"
     "\n"
-    "Any other arguments are ignored. See greet(1) for the files line by line,\n"
-    "the screen, and the exit codes.\n";
+    "Arguments that do not begin with '-' are ignored; an unknown option ends\n"
+    "with 64. See greet(1) for the files line by line, the screen, and the exit\n"
+    "codes.\n";
 
 void Unchanged(RunDir&) {}
 void ColoursADirectory(RunDir& dir) {
@@ -104,13 +105,20 @@ const BadInputCase BadInputCases[] = {
      true},
     {"Version", Unchanged, {"--version"}, Where::Pty, 0, 0, "xterm", false, 0, Files::AsTheyWere,
      "greet " GREET_VERSION " (Greeter Ver 1.01)\n", true},
-    {"AbbreviatedVersion", Unchanged, {"--ver"}, Where::Pipe, 0, 0, nullptr, false, 0,
+    // Unknown options are refused before anything is read (CommandLine below).
+    {"AbbreviatedVersion", Unchanged, {"--ver"}, Where::Pipe, 0, 0, nullptr, false, 64,
+     Files::AsTheyWere, "", true},
+    {"HelpInCapitals", Unchanged, {"-H"}, Where::Pipe, 0, 0, nullptr, false, 64,
+     Files::AsTheyWere, "", true},
+    // --help wins over anything else on the line.
+    {"HelpAndMore", Unchanged, {"--help", "x", "--bogus"}, Where::Pipe, 0, 0, nullptr, false, 0,
+     Files::AsTheyWere, Usage, true},
+    {"HelpWithAValue", Unchanged, {"--help=1"}, Where::Pipe, 0, 0, nullptr, false, 64,
+     Files::AsTheyWere, "", true},
+    // Words are ignored, as a BBS event's node number always was.
+    {"Words", Unchanged, {"node1", "-", "7"}, Where::Pipe, 0, 0, nullptr, false, 0,
      Files::Written, GoodScreen, true},
-    {"HelpInCapitals", Unchanged, {"-H"}, Where::Pipe, 0, 0, nullptr, false, 0, Files::Written,
-     GoodScreen, true},
-    {"HelpAndMore", Unchanged, {"--help", "x"}, Where::Pipe, 0, 0, nullptr, false, 0,
-     Files::Written, GoodScreen, true},
-    {"HelpWithAValue", Unchanged, {"--help=1"}, Where::Pipe, 0, 0, nullptr, false, 0,
+    {"OptionsEnded", Unchanged, {"--", "-N1"}, Where::Pipe, 0, 0, nullptr, false, 0,
      Files::Written, GoodScreen, true},
     {"DumbTerminal", Unchanged, {}, Where::Pty, 0, 0, "dumb", false, 0, Files::Written,
      GoodScreen, true},
@@ -195,6 +203,35 @@ TEST_P(BadInput, ExitCodeFilesAndScreen) {
 INSTANTIATE_TEST_SUITE_P(Cases, BadInput, ::testing::ValuesIn(BadInputCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A typo among the options ends with 64 and one line before anything is
+// read or written: no screen (not even the missing GREET.CFG's report and
+// its pause), and the run directory as it was, byte for byte and name for
+// name.
+TEST(CommandLine, AnUnknownOptionIsRefusedBeforeAnythingIsTouched) {
+  const std::vector<std::vector<std::string>> typos = {
+      {"--verison"}, {"-V"}, {"--HELP"}, {"-N1"}, {"node1", "--dry-rum"}, {"-hV"}};
+  for (bool withConfig : {true, false}) {
+    for (const auto& typo : typos) {
+      SCOPED_TRACE(typo.back() + (withConfig ? "" : " without GREET.CFG"));
+      RunDir dir;
+      PreparedWithPat(dir);
+      WriteFile(dir / "QMDATA.DAT", OldList);
+      WriteFile(dir / "NEWUSERS.BBS", OldDisplay);
+      if (!withConfig) NoConfig(dir);
+      std::set<std::string> before = Names(dir.Path);
+      std::vector<std::string> args = {GREET_BINARY};
+      args.insert(args.end(), typo.begin(), typo.end());
+      RunResult r = RunInDir(dir.Path, args);
+      EXPECT_EQ(r.ExitCode, 64);
+      EXPECT_EQ(r.Stderr, "greet: unknown option '" + typo.back() + "'; see greet --help\n");
+      EXPECT_EQ(r.Stdout, "");
+      EXPECT_EQ(Names(dir.Path), before);
+      EXPECT_EQ(dir.List(), OldList);
+      EXPECT_EQ(dir.Display(), OldDisplay);
+    }
+  }
+}
+
 // The text that was asked for cannot be written (a full disk, standard
 // output closed): exit code 1, after one line on standard error.
 TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWith1) {
@@ -205,7 +242,7 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWith1) {
                                       std::string("exec env -u LD_PRELOAD ") + GREET_BINARY +
                                           " --version " + redirect});
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Stderr.rfind("greet: cannot write to standard output: ", 0), 0u) << r.Stderr;
+    EXPECT_EQ(r.Stderr.rfind("greet: cannot write standard output: ", 0), 0u) << r.Stderr;
   }
 }
 
@@ -223,7 +260,7 @@ TEST(CommandLine, HelpIntoAPipeWithoutReaderEndsWith1) {
   close(ends[1]);
   ASSERT_TRUE(WIFEXITED(r.Status)) << "ended by signal " << WTERMSIG(r.Status);
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Stderr, "greet: cannot write to standard output: Broken pipe\n");
+  EXPECT_EQ(r.Stderr, "greet: cannot write standard output: Broken pipe\n");
 }
 
 }  // namespace
