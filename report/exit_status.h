@@ -23,6 +23,7 @@ inline constexpr ExitStatus ExitStatuses[] = {
     {DosAccessDenied, "access denied"},
     {DosInvalidHandle, "standard output closed"},
     {DosInvalidAccess, "internal error"},
+    {DosSharingViolation, "another greet"},
     {RecordTooShort, "cut short"},
     {DosDiskFull, "disk full"},
     {FileNotBound, "internal error"},

@@ -11,6 +11,7 @@ enum ErrorCode : int {
   DosAccessDenied = 5,
   DosInvalidHandle = 6,
   DosInvalidAccess = 12,      // an open-mode byte with access bits above 2
+  DosSharingViolation = 32,   // the file is locked by another run
   RecordTooShort = 100,       // a record read got fewer bytes than one record
   DosDiskFull = 101,          // a write put fewer bytes on the disk than asked
   FileNotBound = 102,

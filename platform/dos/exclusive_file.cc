@@ -186,7 +186,7 @@ int ReplaceWithFresh(int directory, const std::string& name, const struct stat& 
       // Another run put its own fresh file there first: it is put back.
       SwapBack(directory, name, fresh, mine);
       ReleaseEndingSignals(held);
-      return Refuse(made, DosAccessDenied);
+      return Refuse(made, DosSharingViolation);
     }
   } else if (errno == EINVAL || errno == ENOSYS) {
     // A file system that cannot exchange two names: the fresh file is
@@ -214,10 +214,11 @@ std::string ShownDirectory(const WalkedPath& walked) {
 }
 
 // The lock is held by another run: what the sysop sees is that one greet
-// waits for the other, not a file greet may not write.
-void TellAnotherRun(const WalkedPath& walked) {
-  SetDiagnostic("another greet is running in " + ShownDirectory(walked) +
-                " (it holds the lock of " + walked.Name + "); run one at a time");
+// waits for the other, not a file greet may not write, and a scheduler can
+// try again later.
+int TellAnotherRun(const WalkedPath& walked) {
+  SetDiagnostic("another greet is running in " + ShownDirectory(walked) + "; try again later");
+  return DosSharingViolation;
 }
 
 // One create: the file opened (or made) and checked, then locked, in
@@ -261,12 +262,12 @@ int CreateOnce(WalkedPath& walked, const FileIdentity* others, int otherCount, i
   bool ownerOnly = (st.st_mode & 07777) == OwnerOnly;
   if (OthersMayHold(st)) {
     if (int code = ReplaceWithFresh(walked.Directory, walked.Name, st, fd, self)) {
-      if (code == DosAccessDenied && ReasonFor(code).empty()) TellAnotherRun(walked);
+      if (code == DosSharingViolation) TellAnotherRun(walked);
       return Refuse(fd, code);
     }
     ownerOnly = false;
   } else if (!LockNow(fd)) {
-    if (errno == EWOULDBLOCK) TellAnotherRun(walked);
+    if (errno == EWOULDBLOCK) return Refuse(fd, TellAnotherRun(walked));
     return Refuse(fd, NoteErrno(DosAccessDenied, errno));
   }
   // A lock on a file that the name no longer leads to keeps nobody out.
@@ -274,7 +275,7 @@ int CreateOnce(WalkedPath& walked, const FileIdentity* others, int otherCount, i
   if (fstatat(walked.Directory, walked.Name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
       !SameFile(IdentifyStatus(there), self)) {
     relocked = true;
-    return Refuse(fd, DosAccessDenied);
+    return Refuse(fd, DosSharingViolation);
   }
   // Set at every run, whatever the umask made of the mode; a file of this
   // account's alone changes its mode only by this account's or root's hand.
@@ -302,7 +303,7 @@ int CreateIn(WalkedPath& walked, const FileIdentity* others, int otherCount, int
       if (!relocked) return code;
       if (begun == LockRechecks) {
         SetDiagnostic("another greet is replacing " + walked.Name + " in " +
-                      ShownDirectory(walked));
+                      ShownDirectory(walked) + "; try again later");
         return code;
       }
       continue;

@@ -190,9 +190,8 @@ TEST(Diagnostic, AnotherRunHoldingTheDirectoryIsNamed) {
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   RunResult r = RunGreet(dir.Path);
   close(held);
-  EXPECT_EQ(r.ExitCode, 5);
-  EXPECT_EQ(r.Stderr, "greet: another greet is running in " + dir.Path +
-                          " (it holds the lock of QMDATA.DAT); run one at a time" +
+  EXPECT_EQ(r.ExitCode, 32);
+  EXPECT_EQ(r.Stderr, "greet: another greet is running in " + dir.Path + "; try again later" +
                           WithDir(Kept, dir.Path) + "\n");
 }
 

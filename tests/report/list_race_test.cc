@@ -61,10 +61,10 @@ TEST(ListRace, CrossedExchangesLeaveTheWinnersListLockedUnderItsName) {
 
   EXPECT_EQ(ra.ExitCode, 0) << ra.Stderr;
   for (const RunResult* r : {&rb, &rc}) {
-    EXPECT_EQ(r->ExitCode, 5) << r->Stderr;
+    EXPECT_EQ(r->ExitCode, 32) << r->Stderr;
     EXPECT_NE(r->Stderr.find("another greet is running in "), std::string::npos) << r->Stderr;
   }
-  EXPECT_EQ(rd.ExitCode, 5) << rd.Stderr;
+  EXPECT_EQ(rd.ExitCode, 32) << rd.Stderr;
   EXPECT_NE(rd.Stderr.find("another greet is running in "), std::string::npos) << rd.Stderr;
   EXPECT_NE(dir.List().find("New Callers In The Last 7 Days\r\n"), std::string::npos) << dir.List();
   EXPECT_NE(dir.Display().find("@PAUSE@"), std::string::npos);
@@ -72,7 +72,7 @@ TEST(ListRace, CrossedExchangesLeaveTheWinnersListLockedUnderItsName) {
 }
 
 // A name that leads elsewhere each time the run has taken its lock: the
-// create begins again three times, then the run stops with 5 and says so.
+// create begins again three times, then the run stops with 32 and says so.
 TEST(ListRace, ALockOnAFileNoLongerNamedIsTakenAgainThenGivenUp) {
   RunDir dir;
   PreparedWithPat(dir);
@@ -80,9 +80,9 @@ TEST(ListRace, ALockOnAFileNoLongerNamedIsTakenAgainThenGivenUp) {
   TempDir events;
   Command c = Role(dir, events, "A", {"GREET_SHIM_NEW_LIST_AFTER_LOCK=1"});
   RunResult r = RunProcess(c);
-  EXPECT_EQ(r.ExitCode, 5) << r.Stderr;
+  EXPECT_EQ(r.ExitCode, 32) << r.Stderr;
   EXPECT_EQ(r.Stderr, "greet: another greet is replacing QMDATA.DAT in " + dir.Path +
-                          "; yesterday's bulletin " + dir.Path + "/NEWUSERS.BBS was kept\n");
+                          "; try again later; yesterday's bulletin " + dir.Path + "/NEWUSERS.BBS was kept\n");
   EXPECT_TRUE(FileExists(events / "A.lock4"));
   EXPECT_FALSE(FileExists(events / "A.lock5"));
   EXPECT_EQ(dir.Display(), "yesterday's bulletin");

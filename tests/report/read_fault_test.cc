@@ -261,7 +261,7 @@ void PreparedWithOpenList(RunDir& dir) {
 // Another run puts its own fresh list in QMDATA.DAT's place at the very
 // moment this one exchanges its fresh list for an old one that others could
 // open: the exchange shows it, the other run's list is put back as it was,
-// and this run stops with 5, leaving nothing of its own behind.
+// and this run stops with 32, leaving nothing of its own behind.
 TEST(ListReplacement, AnotherRunsFreshListAtTheSameMomentIsPutBack) {
   RunDir dir;
   ASSERT_NO_FATAL_FAILURE(PreparedWithOpenList(dir));
@@ -271,8 +271,8 @@ TEST(ListReplacement, AnotherRunsFreshListAtTheSameMomentIsPutBack) {
   ASSERT_EQ(stat((dir / "theirs").c_str(), &theirs), 0);
   RunResult r = RunPreloaded(dir, "READ_FAULT_MOVE_AT_EXCHANGE=1 READ_FAULT_MOVE_FROM=\"$PWD/theirs\""
                                   " READ_FAULT_MOVE_TO=\"$PWD/QMDATA.DAT\"");
-  EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
-  EXPECT_NE(r.Stdout.find("Runtime error 005 at "), std::string::npos) << r.Stdout;
+  EXPECT_EQ(r.ExitCode, 32) << r.Stdout;
+  EXPECT_NE(r.Stdout.find("Runtime error 032 at "), std::string::npos) << r.Stdout;
   struct stat list;
   ASSERT_EQ(stat((dir / "QMDATA.DAT").c_str(), &list), 0);
   EXPECT_EQ(list.st_ino, theirs.st_ino);

@@ -253,8 +253,9 @@ TEST(Refusals, SettingsFileThatIsNoFileFailsItsExistenceTest) {
 }
 
 // Another run of this directory holds QMDATA.DAT (cron and a run by hand at
-// once): the second fails at once with 5 and writes nothing, not even the
-// truncation of the list the first is writing.
+// once): the second fails at once with 32, which a scheduler can tell from
+// a refused set-up, and writes nothing, not even the truncation of the list
+// the first is writing.
 TEST(Refusals, ARunDirectoryInUseIsRefused) {
   RunDir dir;
   PreparedWithPat(dir);
@@ -267,7 +268,8 @@ TEST(Refusals, ARunDirectoryInUseIsRefused) {
   std::string users = ReadFile(dir.UsersPath());
   RunResult r = RunGreet(dir.Path);
   close(held);
-  EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
+  EXPECT_EQ(r.ExitCode, 32) << r.Stdout;
+  EXPECT_NE(r.Stdout.find("Runtime error 032 at "), std::string::npos) << r.Stdout;
   EXPECT_EQ(dir.List(), "the other run's list, half written");
   EXPECT_EQ(dir.Display(), "yesterday's bulletin");
   EXPECT_EQ(ReadFile(dir.UsersPath()), users);
