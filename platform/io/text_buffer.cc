@@ -58,8 +58,8 @@ void ResetTextBuffers() {
 
 bool TextBufferClosed(const TextBufferSlot& s) { return s.Spent || SettledAtEnd(s.Index); }
 
-void ActOnGivenUpWrite() {
-  if (WritesGivenUp()) CheckBreak();
+void ActOnStoppedWrite(int code) {
+  if (WritesGivenUp() || code != DosOk) CheckBreak();
 }
 
 void WriteCommitted(TextBufferSlot& s, int& waiting, int handle, bool standardOutput) {
@@ -69,7 +69,7 @@ void WriteCommitted(TextBufferSlot& s, int& waiting, int handle, bool standardOu
   HoldSettling(s.Index);
   int code = standardOutput ? WriteStandardOutput(bytes, std::size_t(count), false)
                             : DosWriteUnchecked(handle, bytes, std::size_t(count));
-  ActOnGivenUpWrite();
+  ActOnStoppedWrite(code);
   if (code != DosOk) {
     StopSettling(s.Index);
     s.Spent = true;

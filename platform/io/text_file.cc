@@ -105,7 +105,7 @@ void WriteBuffer(TextFile& f) {
     code = WriteStandardOutput(f.Small, static_cast<std::size_t>(count));
   else
     code = DosWrite(f.Handle, f.Small, static_cast<std::size_t>(count));
-  ActOnGivenUpWrite();
+  ActOnStoppedWrite(code);
   SetFileResult(code);
 }
 

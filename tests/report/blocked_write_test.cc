@@ -211,6 +211,29 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalJustBeforeTheWrite,
                                          BlockCase{Sink::Pipe, SIGINT, 255}),
                          CaseName);
 
+// Ctrl-C on `greet | reader` ends the reader too, and greet's next write to
+// the pipe fails (EPIPE): the noted break, not the failure it caused, is
+// the end, 255 with no line. A termination signal sent to both ends the
+// same way with its own code and line.
+TEST(BrokenPipe, ASignalThatEndedTheReaderIsTheEnd) {
+  for (BlockCase c : {BlockCase{Sink::Pipe, SIGINT, 255}, BlockCase{Sink::Pipe, SIGTERM, 143}}) {
+    SCOPED_TRACE(sigabbrev_np(c.Signal));
+    RunDir dir;
+    ASSERT_NO_FATAL_FAILURE(PrepareBigRun(dir));
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    close(ends[0]);  // the reader is gone
+    RunResult r = RunProcess(GreetIn(dir, ends[1],
+                                     {std::string("LD_PRELOAD=") + WRITE_SIGNAL_LIBRARY,
+                                      "WRITE_SIGNAL_FD=1", "WRITE_SIGNAL_FIRST=1",
+                                      "WRITE_SIGNAL_NUMBER=" + std::to_string(c.Signal)}));
+    close(ends[1]);
+    EXPECT_EQ(r.ExitCode, c.ExitCode);
+    EXPECT_EQ(r.Stderr, DiagnosticFor(c.Signal));
+    ExpectTheNextRunWorks(dir);
+  }
+}
+
 // The display file is a device that blocks (another terminal that nothing
 // reads), and the terminal is standard output: the terminal still gets the
 // whole end, the "^C" of a break included, and is put back.

@@ -7,6 +7,9 @@
 //   WRITE_SIGNAL_NUMBER  the signal, raised once: before the first write to
 //                        the descriptor (a pipe or a FIFO) that the pipe has
 //                        no room for, which then waits
+//   WRITE_SIGNAL_FIRST   set: raised before the first write to the
+//                        descriptor instead, whether or not it would wait
+//                        (a pipe whose reader has gone fails it at once)
 //   WRITE_SIGNAL_LOG     at the program's end this file gets the number of
 //                        write calls made, from the raise on, to the file
 //                        (by device and inode) that was watched
@@ -32,6 +35,7 @@ struct Watch {
   int Signal = 0;
   const char* Log = nullptr;
   bool Raised = false;
+  bool First = false;
   dev_t Device = 0;
   ino_t Inode = 0;
   long Writes = 0;
@@ -51,6 +55,7 @@ Watch& Loaded() {
   const char* fd = std::getenv("WRITE_SIGNAL_FD");
   const char* signal = std::getenv("WRITE_SIGNAL_NUMBER");
   w.Log = std::getenv("WRITE_SIGNAL_LOG");
+  w.First = std::getenv("WRITE_SIGNAL_FIRST") != nullptr;
   if (fd && signal) {
     w.Fd = std::atoi(fd);
     w.Signal = std::atoi(signal);
@@ -82,8 +87,9 @@ extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
     int waiting = 0;
     int capacity = fcntl(fd, F_GETPIPE_SZ);
     struct stat st;
-    if (capacity > 0 && ioctl(fd, FIONREAD, &waiting) == 0 &&
-        size_t(waiting) + count > size_t(capacity) && fstat(fd, &st) == 0) {
+    bool wouldWait = capacity > 0 && ioctl(fd, FIONREAD, &waiting) == 0 &&
+                     size_t(waiting) + count > size_t(capacity);
+    if ((w.First || wouldWait) && fstat(fd, &st) == 0) {
       w.Raised = true;
       w.Device = st.st_dev;
       w.Inode = st.st_ino;
