@@ -2,6 +2,7 @@
 // file that the whole-file replacement puts in place of the old one.
 #include "view/output_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,13 +45,22 @@ std::string Failure(const Output& output, int error) {
   return "cannot write " + Name(output) + ": " + std::strerror(error);
 }
 
+std::string InputRefusal(const Output& output) {
+  return "cannot write " + Name(output) + ": it is the file being read";
+}
+
 std::string Refusal(const Output& output, const WholeFileOutcome& outcome) {
-  switch (outcome.Why) {
-    case WholeFileRefusal::Input: return "cannot write " + Name(output) + ": it is the file being read";
-    case WholeFileRefusal::Link:
-      return "cannot write " + Name(output) + ": a symbolic link took its place while it was opened";
-    default: return "cannot write " + Name(output) + ": " + outcome.Reason;
-  }
+  if (outcome.Why == WholeFileRefusal::Input) return InputRefusal(output);
+  return "cannot write " + Name(output) + ": " + outcome.Cause;
+}
+
+// A descriptor of the program's own is the input when it is the same file
+// (opened with <> on it, say); a terminal or any other character device,
+// and a socket, which is read and written both ways, never are.
+bool DescriptorIsInput(int fd, const FileIdentity& input) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode)) return false;
+  return SameFile(IdentifyStatus(st), input);
 }
 
 }  // namespace
@@ -58,11 +68,13 @@ std::string Refusal(const Output& output, const WholeFileOutcome& outcome) {
 bool OpenOutput(Output& output, const std::string& path, const FileIdentity& input,
                 std::string& message) {
   output = Output{};
-  if (path.empty()) return true;
   output.Path = path;
-  if (int fd = DescriptorOfPath(path); fd >= 0) {
-    output.Fd = fd;
-    return true;
+  int given = path.empty() ? 1 : DescriptorOfPath(path);
+  if (given >= 0) {
+    output.Fd = given;
+    if (!DescriptorIsInput(given, input)) return true;
+    message = InputRefusal(output);
+    return false;
   }
   WalkedPath walked;
   switch (WalkHostPath(path, walked)) {

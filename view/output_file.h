@@ -21,10 +21,14 @@ struct Output {
 
 // Standard output, a descriptor that path names (/dev/stdout), or the file
 // at path, walked through trusted symbolic links only and replaced whole;
-// a device, a FIFO, a second hard link or an owner that cannot be kept is
-// written in place. Never the input (by device and inode): refused. False
-// with one line when the file cannot be opened, its temporary file made, or
-// it is refused. While a temporary file exists, an ending signal removes it.
+// a device, a FIFO with a reader, a second hard link or an owner that
+// cannot be kept is written in place (whole_file.h: never a second hard
+// link where another account may write the directory, never another
+// account's FIFO, never a FIFO without a reader). Never the input (by
+// device and inode), a descriptor's file included: refused. False with one
+// line when the file cannot be opened, its temporary file made, or it is
+// refused; nothing waits. While a temporary file exists, an ending signal
+// removes it.
 bool OpenOutput(Output& output, const std::string& path, const FileIdentity& input,
                 std::string& message);
 // Buffers the bytes and writes them out in large blocks. False once writing

@@ -9,6 +9,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <utility>
+
+#include "platform/base/signal_ends.h"
 
 namespace {
 
@@ -37,19 +40,43 @@ int MakeTemporaryIn(int directory, std::string& name) {
       state = state * 6364136223846793005u + 1442695040888963407u;
       candidate += Letters[(state >> 33) % (sizeof Letters - 1)];
     }
+    // Only the create and the arming in the window: the create of a new
+    // file does not wait, and the arming copies the name.
+    HeldSignals held = HoldEndingSignals();
     int fd;
     do {
       fd = openat(directory, candidate.c_str(),
                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
     } while (fd < 0 && errno == EINTR);
+    int error = errno;
+    if (fd >= 0) ArmFileRemoval(directory, candidate);
+    ReleaseEndingSignals(held);
     if (fd >= 0) {
-      name = candidate;
+      name = std::move(candidate);
       return fd;
     }
-    if (errno != EEXIST) return -1;
+    if (error != EEXIST) {
+      errno = error;
+      return -1;
+    }
   }
   errno = EEXIST;
   return -1;
+}
+
+void RemoveTemporaryIn(int directory, const std::string& name) {
+  HeldSignals held = HoldEndingSignals();
+  unlinkat(directory, name.c_str(), 0);
+  DisarmFileRemoval();
+  ReleaseEndingSignals(held);
+}
+
+int RenameTemporaryIn(int directory, const std::string& name, const std::string& target) {
+  HeldSignals held = HoldEndingSignals();
+  int error = renameat(directory, name.c_str(), directory, target.c_str()) == 0 ? 0 : errno;
+  if (error == 0) DisarmFileRemoval();
+  ReleaseEndingSignals(held);
+  return error;
 }
 
 mode_t NewFileMode() {

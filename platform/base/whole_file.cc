@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "platform/base/file_trust.h"
 #include "platform/base/full_write.h"
-#include "platform/base/signal_ends.h"
 #include "platform/base/temporary_file.h"
 
 namespace {
@@ -29,11 +29,40 @@ void CloseQuietly(int& fd) {
 }
 
 WholeFileOutcome Failed(int error) {
-  return {WholeFileResult::Failed, error, WholeFileRefusal::None, ""};
+  return {WholeFileResult::Failed, error, WholeFileRefusal::None, "", ""};
 }
 
 WholeFileOutcome Refused(WholeFileRefusal why, std::string reason) {
-  return {WholeFileResult::Refused, EACCES, why, std::move(reason)};
+  return {WholeFileResult::Refused, EACCES, why, std::move(reason), ""};
+}
+
+// A refusal told as "PATH: why", the why also kept alone.
+WholeFileOutcome Refused(WholeFileRefusal why, const WholeFile& file, const std::string& cause) {
+  return {WholeFileResult::Refused, EACCES, why, file.Shown + ": " + cause, cause};
+}
+
+WholeFileOutcome InputRefused(const WholeFile& file) {
+  return Refused(WholeFileRefusal::Input, file, "is a file that this run reads, never written over");
+}
+
+// Whose FIFO is written into: root's and the running account's. Another
+// account's could hand the page to whoever reads it.
+bool OwnedHere(const struct stat& st) { return st.st_uid == 0 || st.st_uid == RunAccount(); }
+
+// A FIFO rule that refuses the file as the walk or the open saw it.
+bool FifoRefused(const WholeFile& file, const WholeFileRules& rules, const struct stat& st,
+                 WholeFileOutcome& outcome) {
+  if (rules.FilesOnly && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+    outcome = Refused(WholeFileRefusal::NotAFile, file, "is no regular file (a FIFO or a socket)");
+    return true;
+  }
+  if (!rules.FilesOnly && S_ISFIFO(st.st_mode) && !OwnedHere(st)) {
+    outcome = Refused(WholeFileRefusal::OthersFifo, file,
+                      "a FIFO that belongs to another account (" + AccountName(st.st_uid) +
+                          "), not written");
+    return true;
+  }
+  return false;
 }
 
 // The descriptor waits again on its writes: only the open must not wait.
@@ -47,10 +76,6 @@ bool IsInput(const WholeFile& file, const struct stat& st) {
   for (int i = 0; i < file.InputCount; ++i)
     if (SameFile(self, file.Inputs[i])) return true;
   return false;
-}
-
-std::string InputReason(const WholeFile& file) {
-  return file.Shown + ": is a file that this run reads, never written over";
 }
 
 // The old file's descriptor becomes the one written.
@@ -75,17 +100,24 @@ WholeFileOutcome InPlace(WholeFile& file, int old, const struct stat& st) {
   return {};
 }
 
-void Arm(WholeFile& file, int fd, const std::string& temporary) {
+// The temporary file, armed for removal as it is made (temporary_file.h)
+// and so the file's to remove whatever ends its start: -1 with errno set
+// when none could be made.
+int MakeTemporary(WholeFile& file) {
+  std::string temporary;
+  int fd = MakeTemporaryIn(file.Directory, temporary);
+  if (fd < 0) return -1;
   file.Fd = fd;
-  file.TemporaryName = temporary;
+  file.TemporaryName = std::move(temporary);
   file.Replacing = true;
-  ArmFileRemoval(file.Directory, temporary);
+  return fd;
 }
 
+// Closed, removed and disarmed; the file is as before it was made.
 void RemoveTemporary(WholeFile& file) {
   if (!file.Replacing) return;
-  DisarmFileRemoval();
-  unlinkat(file.Directory, file.TemporaryName.c_str(), 0);
+  CloseQuietly(file.Fd);
+  RemoveTemporaryIn(file.Directory, file.TemporaryName);
   file.Replacing = false;
   file.TemporaryName.clear();
 }
@@ -104,8 +136,7 @@ int Know(WholeFile& file, int fd) {
 bool RefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 WholeFileOutcome StartMissing(WholeFile& file) {
-  std::string temporary;
-  int fd = MakeTemporaryIn(file.Directory, temporary);
+  int fd = MakeTemporary(file);
   if (fd < 0) {
     int error = errno;
     if (!RefusesNewFiles(error)) return Failed(error);
@@ -116,7 +147,6 @@ WholeFileOutcome StartMissing(WholeFile& file) {
     if (int error = Know(file, fd)) return Failed(error);
     return {};
   }
-  Arm(file, fd, temporary);
   int error = fchmod(fd, NewFileMode()) != 0 ? errno : Know(file, fd);
   if (error != 0) {
     AbandonWholeFile(file);
@@ -125,21 +155,46 @@ WholeFileOutcome StartMissing(WholeFile& file) {
   return {};
 }
 
+// A second hard link where another account may write the directory: that
+// account may have made it to any file that it cannot write itself, which
+// a write in place would then change. Refused, with the directory's owner
+// and mode; Done where only root and the running account may write.
+WholeFileOutcome SecondLinkRule(WholeFile& file, const struct stat& st,
+                                const std::string& directoryShown) {
+  struct stat directory;
+  if (!WalkedDirectoryStatus(file.Directory, directory)) return Failed(errno);
+  if (!OthersMayWrite(directory)) return {};
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", unsigned(directory.st_mode & 07777));
+  return Refused(WholeFileRefusal::SecondLink, file,
+                 "it has " + std::to_string(st.st_nlink) + " hard links and another account " +
+                     "can write " + directoryShown + " (owner " + AccountName(directory.st_uid) +
+                     ", mode " + mode + "): a link made there may lead to any file, so it is " +
+                     "not written in place; remove the other links, or write into a " +
+                     "directory that no other account can write");
+}
+
 WholeFileOutcome StartExisting(WholeFile& file, const WholeFileRules& rules, int old,
-                               const struct stat& st) {
-  if (rules.FilesOnly && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+                               const struct stat& st, const std::string& directoryShown) {
+  WholeFileOutcome refused;
+  if (FifoRefused(file, rules, st, refused)) {
     close(old);
-    return Refused(WholeFileRefusal::NotAFile,
-                   file.Shown + ": is no regular file (a FIFO or a socket)");
+    return refused;
   }
   if (!S_ISCHR(st.st_mode) && IsInput(file, st)) {
     close(old);
-    return Refused(WholeFileRefusal::Input, InputReason(file));
+    return InputRefused(file);
+  }
+  if (st.st_nlink > 1) {
+    WholeFileOutcome outcome = SecondLinkRule(file, st, directoryShown);
+    if (outcome.Result != WholeFileResult::Done) {
+      close(old);
+      return outcome;
+    }
   }
   if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return InPlace(file, old, st);
 
-  std::string temporary;
-  int fd = MakeTemporaryIn(file.Directory, temporary);
+  int fd = MakeTemporary(file);
   if (fd < 0) {
     int error = errno;
     if (RefusesNewFiles(error)) return InPlace(file, old, st);
@@ -153,11 +208,9 @@ WholeFileOutcome StartExisting(WholeFile& file, const WholeFileRules& rules, int
                fchown(fd, st.st_uid, st.st_gid) == 0) &&
               fchmod(fd, st.st_mode & 07777) == 0;
   if (!kept) {
-    close(fd);
-    unlinkat(file.Directory, temporary.c_str(), 0);
+    RemoveTemporary(file);
     return InPlace(file, old, st);
   }
-  Arm(file, fd, temporary);
   file.Old = old;
   file.Identity = IdentifyStatus(made);
   file.Regular = true;
@@ -220,6 +273,13 @@ WholeFileOutcome StartWholeFile(WalkedPath& walked, const WholeFileRules& rules,
     }
   }
 
+  // A FIFO that is refused is refused as the walk saw it, before an open
+  // for writing could release a reader that waits in it; the open's own
+  // look below holds the rules all the same.
+  if (walked.Status.st_mode != 0 && FifoRefused(file, rules, walked.Status, outcome)) {
+    AbandonWholeFile(file);
+    return outcome;
+  }
   // Write access without truncating, and without waiting on a FIFO or a
   // device: what the old file is decides the way.
   int old = OpenAt(file.Directory, file.Name, O_WRONLY | O_NONBLOCK);
@@ -227,14 +287,12 @@ WholeFileOutcome StartWholeFile(WalkedPath& walked, const WholeFileRules& rules,
     // A FIFO without a reader, or a socket.
     struct stat st {};
     bool known = fstatat(file.Directory, file.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (known && S_ISFIFO(st.st_mode) && !rules.FilesOnly) {
-      // Waits for its reader, as writing into a FIFO does.
-      old = OpenAt(file.Directory, file.Name, O_WRONLY);
-    } else if (known && rules.FilesOnly && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
-      outcome = Refused(WholeFileRefusal::NotAFile,
-                        file.Shown + ": is no regular file (a FIFO or a socket)");
-    } else {
-      errno = ENXIO;
+    if (!known || !FifoRefused(file, rules, st, outcome)) {
+      // Waiting for a reader could be for ever.
+      if (known && S_ISFIFO(st.st_mode))
+        outcome = Refused(WholeFileRefusal::NoReader, file, "a FIFO with no reader");
+      else
+        errno = ENXIO;
     }
   }
   if (outcome.Result == WholeFileResult::Done && old < 0) {
@@ -242,8 +300,8 @@ WholeFileOutcome StartWholeFile(WalkedPath& walked, const WholeFileRules& rules,
     if (error == ENOENT) {
       outcome = StartMissing(file);
     } else if (error == ELOOP) {
-      outcome = Refused(WholeFileRefusal::Link,
-                        file.Shown + ": a symbolic link took its place while it was opened");
+      outcome = Refused(WholeFileRefusal::Link, file,
+                        "a symbolic link took its place while it was opened");
     } else {
       outcome = Failed(error);
     }
@@ -253,7 +311,8 @@ WholeFileOutcome StartWholeFile(WalkedPath& walked, const WholeFileRules& rules,
       outcome = Failed(errno);
       close(old);
     } else {
-      outcome = StartExisting(file, rules, old, st);
+      outcome = StartExisting(file, rules, old, st,
+                              walked.Shown.empty() ? "the current directory" : walked.Shown);
     }
   }
   if (outcome.Result != WholeFileResult::Done) AbandonWholeFile(file);
@@ -278,19 +337,17 @@ WholeFileOutcome FinishWholeFile(WholeFile& file) {
     int there = OpenAt(file.Directory, file.Name, O_PATH);
     struct stat st;
     if (there >= 0 && fstat(there, &st) == 0 && !S_ISLNK(st.st_mode) && IsInput(file, st))
-      outcome = Refused(WholeFileRefusal::Input, InputReason(file));
+      outcome = InputRefused(file);
     CloseQuietly(there);
   }
+  int error = 0;
   if (outcome.Result == WholeFileResult::Done &&
-      renameat(file.Directory, file.TemporaryName.c_str(), file.Directory, file.Name.c_str()) !=
-          0) {
-    int error = errno;
+      (error = RenameTemporaryIn(file.Directory, file.TemporaryName, file.Name)) != 0) {
     // A mount point stays where it is: its contents are replaced instead.
     if (error == EBUSY && file.Old >= 0) error = CopyInPlace(file);
     if (error != 0) outcome = Failed(error);
     RemoveTemporary(file);
   } else if (outcome.Result == WholeFileResult::Done) {
-    DisarmFileRemoval();
     file.Replacing = false;
     SyncDirectory(file.Directory);
   }

@@ -15,7 +15,9 @@ inline constexpr int WholeFileInputSlots = 8;
 
 struct WholeFileRules {
   // A FIFO or a socket is refused (a file for others to read is wanted);
-  // otherwise a FIFO is written into, waiting for its reader.
+  // otherwise a FIFO of root's or the running account's is written into
+  // when a reader holds it open, and one without a reader is refused at
+  // once (the open never waits), as is one of another account's.
   bool FilesOnly = false;
   // Run as root, the directory must be root's and written by no other
   // account (DirectoryTrusted): otherwise refused.
@@ -48,10 +50,13 @@ enum class WholeFileResult {
 
 enum class WholeFileRefusal {
   None,
-  Link,       // a symbolic link took the name's place after the walk
-  NotAFile,   // a FIFO or a socket, with FilesOnly
-  Input,      // the name holds one of the inputs
-  Directory,  // the directory may be written by another account
+  Link,        // a symbolic link took the name's place after the walk
+  NotAFile,    // a FIFO or a socket, with FilesOnly
+  Input,       // the name holds one of the inputs
+  Directory,   // the directory may be written by another account
+  SecondLink,  // more than one hard link, in a directory another account may write
+  OthersFifo,  // a FIFO of an account other than root and the running one
+  NoReader,    // a FIFO that no reader holds open
 };
 
 struct WholeFileOutcome {
@@ -59,20 +64,25 @@ struct WholeFileOutcome {
   int Error = 0;  // the errno of Failed (EACCES for Refused)
   WholeFileRefusal Why = WholeFileRefusal::None;
   std::string Reason;  // for Refused: "PATH: why", for a person
+  std::string Cause;   // for Refused: the why alone
 };
 
 // Starts writing the walked file (Found or Missing), taking over its
 // directory's descriptor. An existing file is first opened for writing
-// without truncating (a file that may not be written fails as a create
-// would). Written in place only where the whole-file way is impossible by
-// its nature: a device, a FIFO (unless FilesOnly), a file with more than
-// one hard link, an owner or group that cannot be kept, a directory whose
-// permissions refuse a new file (EACCES, EPERM, EROFS at the temporary
-// file's create); a regular file written in place is truncated first. Any
-// other failure to make the temporary file is that failure, with the old
-// file untouched. A symbolic link that took the name's place after the
-// walk is refused. While a temporary file exists, the fatal signals'
-// handler removes it.
+// without truncating and without waiting (a file that may not be written
+// fails as a create would). Written in place only where the whole-file way
+// is impossible by its nature: a device, a FIFO (unless FilesOnly), a file
+// with more than one hard link, an owner or group that cannot be kept, a
+// directory whose permissions refuse a new file (EACCES, EPERM, EROFS at
+// the temporary file's create); a regular file written in place is
+// truncated first. Any other failure to make the temporary file is that
+// failure, with the old file untouched. Refused: a symbolic link that took
+// the name's place after the walk; a file with more than one hard link in a
+// directory that another account may write (OthersMayWrite), where that
+// account could have linked any file it names to the name; a FIFO of
+// another account's, which the walk's look refuses before any open acts on
+// it; a FIFO without a reader. From its create on, the temporary file is
+// armed for the fatal signals' handler to remove (temporary_file.h).
 WholeFileOutcome StartWholeFile(WalkedPath& walked, const WholeFileRules& rules, WholeFile& file);
 
 // After the last write: the temporary file is put on the disk and, unless

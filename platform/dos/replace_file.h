@@ -19,11 +19,13 @@ extern Replacement PendingReplacement;
 // Opens a file to be rewritten whole, never over one of `inputs` (the run's
 // own files, identified on their open descriptors). Refused with 5: a
 // symbolic link owned by another account on the way or as the name, a FIFO
-// or a socket, one of the inputs, and (run as root) a directory that
-// another account may write, which the diagnostic line then names. Written
-// in place where the whole-file way is impossible by its nature (a device,
-// a second hard link, an owner or group that cannot be kept, a directory
-// that takes no new file). Returns a DOS error code.
+// or a socket (never opened), one of the inputs, a file with a second hard
+// link in a directory that another account may write, and (run as root) a
+// directory that another account may write; the diagnostic line then
+// names the file and why. Written in place where the whole-file way is
+// impossible by its nature (a device, a second hard link where only root
+// and this account may write, an owner or group that cannot be kept, a
+// directory that takes no new file). Returns a DOS error code.
 [[nodiscard]] int DosCreateReplacing(std::string_view dosPath, const FileIdentity* inputs,
                                      int inputCount, int& handle, OpenedFile* opened = nullptr);
 

@@ -133,6 +133,38 @@ TEST(DisplayReplace, WrittenInPlaceWhereAReplacementCannotServe) {
   }
 }
 
+// A second hard link to the display file where another account can write
+// its directory (a write bit for others here, greet run as nobody) is
+// refused (5) with a line that says why: that account could have linked a
+// file of greet's account there that it may not write itself, which a
+// write in place would change. The file keeps its bytes.
+TEST(DisplayReplace, ASecondHardLinkWhereAnotherAccountWritesIsRefused) {
+  std::string why = WhyNoUnprivilegedChild();
+  if (!why.empty()) GTEST_SKIP() << why;
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give files away";
+  RunDir dir;
+  dir.DisplayName = "OUT/NEWUSERS.BBS";
+  Prepared(dir);
+  ASSERT_EQ(chmod(dir.Path.c_str(), 0755), 0);
+  ASSERT_EQ(chown(dir.Path.c_str(), Nobody, NoGroup), 0);  // nobody's run directory
+  MakeDirs(dir / "OUT");
+  ASSERT_EQ(chmod((dir / "OUT").c_str(), 01777), 0);  // root's, as /tmp is
+  WriteFile(dir / "PRIVATE", "nobody's own notes");
+  ASSERT_EQ(chown((dir / "PRIVATE").c_str(), Nobody, NoGroup), 0);
+  ASSERT_EQ(chmod((dir / "PRIVATE").c_str(), 0600), 0);
+  ASSERT_EQ(link((dir / "PRIVATE").c_str(), (dir / "OUT/NEWUSERS.BBS").c_str()), 0);
+  RunResult r = RunInDir(dir.Path, {GREET_BINARY}, true);
+  EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
+  EXPECT_NE(r.Stderr.find("greet: " + (dir / "OUT/NEWUSERS.BBS") +
+                          ": it has 2 hard links and another account can write OUT (owner "
+                          "root, mode 1777): a link made there may lead to any file, so it is "
+                          "not written in place"),
+            std::string::npos)
+      << r.Stderr;
+  EXPECT_EQ(ReadFile(dir / "PRIVATE"), "nobody's own notes");
+  EXPECT_EQ(Leftovers(dir / "OUT"), "");
+}
+
 // A display file that this account may not write still fails as a create
 // would (5), before anything else, and keeps its bytes.
 TEST(DisplayReplace, AFileThatMayNotBeWrittenFailsAsBefore) {

@@ -493,6 +493,35 @@ TEST(GreetViewOutputFile, TheInputIsNeverTheOutput) {
   }
 }
 
+// The same for a descriptor of greet-view's own that is open on the input:
+// -o /dev/stdout or /dev/fd/N onto it, or standard output itself (the input
+// read from its name or from standard input).
+TEST(GreetViewOutputFile, ADescriptorOnTheInputIsNeverTheOutput) {
+  struct Case {
+    const char* Name;
+    const char* Words;  // after greet-view, with $1 the display file
+    const char* Shown;
+  } cases[] = {
+      {"-o /dev/stdout", "--text -o /dev/stdout \"$1\" 1<>\"$1\"", "/dev/stdout"},
+      {"-o /dev/fd/5", "--text -o /dev/fd/5 \"$1\" 5<>\"$1\"", "/dev/fd/5"},
+      {"standard output", "--text \"$1\" 1<>\"$1\"", "standard output"},
+      {"standard input and output", "--text - <\"$1\" 1<>\"$1\"", "standard output"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    WriteFile(dir / "in.bbs", DataFile("bulletin.bbs"));
+    Command command = ViewCommand({});
+    command.Args = {"sh", "-c", std::string("exec \"$0\" ") + c.Words, GREET_VIEW_BINARY,
+                    dir / "in.bbs"};
+    RunResult r = RunProcess(command);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stderr, "greet-view: cannot write " + std::string(c.Shown) +
+                            ": it is the file being read\n");
+    EXPECT_EQ(ReadFile(dir / "in.bbs"), DataFile("bulletin.bbs"));
+  }
+}
+
 // No core files from the signals below, in the test's directory or anywhere.
 struct NoCoreFiles {
   rlimit Saved{};
@@ -551,22 +580,113 @@ TEST(GreetViewOutputFile, AFileSizeLimitIsAFailedWrite) {
   EXPECT_EQ(DirectoryNames(dir.Path), (std::vector<std::string>{"long.bbs", "page.txt"}));
 }
 
-// A FIFO and a pipe are written as they are, a FIFO once its reader comes;
-// /dev/stdout is the standard output, whatever it is.
-TEST(GreetViewOutputFile, AFifoAndStandardOutputAreWrittenAsTheyAre) {
-  TempDir dir;
-  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+// A FIFO at -o is written as it is when it is root's or the viewer's own
+// and a reader holds it open. Without a reader greet-view ends at once (an
+// open that waited for one could wait for ever), and another account's
+// FIFO is refused, read or not: whoever reads it would get the page.
+TEST(GreetViewOutputFile, AFifoIsWrittenOnlyWhenItIsOwnAndRead) {
+  const char* const others = "a FIFO that belongs to another account (nobody), not written";
+  struct Case {
+    const char* Name;
+    bool Nobodys;
+    bool Read;
+    const char* Refusal;  // after "cannot write FIFO: "; none when written
+  } cases[] = {
+      {"own, read", false, true, nullptr},
+      {"own, no reader", false, false, "a FIFO with no reader"},
+      {"nobody's, read", true, true, others},
+      {"nobody's, no reader", true, false, others},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Nobodys && geteuid() != 0) continue;  // only root can give a FIFO away
+    TempDir dir;
+    std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    if (c.Nobodys) {
+      ASSERT_EQ(lchown(fifo.c_str(), NobodyId, NobodyId), 0);
+    }
+    // The page is small enough for the FIFO's buffer: read after the end.
+    int reader = c.Read ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    ChildProcess p;
+    StartProcess(p, ViewCommand({"--text", "-o", fifo, DataPath("bulletin.bbs")}));
+    RunResult r;
+    ASSERT_TRUE(FinishProcessWithin(p, 10000, r)) << "greet-view waits to open the FIFO";
+    std::string got;
+    char block[4096];
+    for (ssize_t n; reader >= 0 && (n = read(reader, block, sizeof block)) > 0;) got.append(block, n);
+    if (reader >= 0) close(reader);
+    if (!c.Refusal) {
+      EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+      EXPECT_EQ(got, DataFile("bulletin.txt"));
+    } else {
+      EXPECT_EQ(r.ExitCode, 1);
+      EXPECT_EQ(r.Stderr, "greet-view: cannot write " + fifo + ": " + c.Refusal + "\n");
+      EXPECT_EQ(got, "");
+    }
+    EXPECT_EQ(DirectoryNames(dir.Path), std::vector<std::string>{"fifo"});
+  }
+}
+
+// A pipe is written as it is: /dev/stdout is the standard output, whatever it is.
+TEST(GreetViewOutputFile, StandardOutputIsWrittenAsItIs) {
   Command c;
-  c.Args = {"sh", "-c", "cat \"$1\" > \"$2\" & \"$0\" --text -o \"$1\" \"$3\"; rc=$?; wait; exit $rc",
-            GREET_VIEW_BINARY, dir / "fifo", dir / "got", DataPath("bulletin.bbs")};
-  RunResult r = RunProcess(c);
-  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
-  EXPECT_EQ(ReadFile(dir / "got"), DataFile("bulletin.txt"));
   c.Args = {"sh", "-c", "\"$0\" --text -o /dev/stdout \"$1\" | cat", GREET_VIEW_BINARY,
             DataPath("bulletin.bbs")};
-  r = RunProcess(c);
+  RunResult r = RunProcess(c);
   EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
   EXPECT_EQ(r.Stdout, DataFile("bulletin.txt"));
+}
+
+// A second hard link at -o where another account can write the directory
+// (it owns it, or a write bit for group or others lets it) is refused: that
+// account could have linked any file there, a root-only one too, which a
+// write in place would change. Where only root and the viewer may write,
+// the file is written in place through its links, as before.
+TEST(GreetViewOutputFile, ASecondHardLinkWhereAnotherAccountWritesIsRefused) {
+  struct Case {
+    const char* Name;
+    uid_t Owner;  // of www
+    mode_t Mode;
+    bool Refused;
+  } cases[] = {
+      {"owned by nobody", NobodyId, 0755, true},
+      {"writable by others", 0, 0777, true},
+      {"sticky and writable by others, as /tmp", 0, 01777, true},
+      {"writable by its group", 0, 0775, true},
+      {"only root's", 0, 0755, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a directory away";
+    TempDir dir;
+    MakeDirs(dir / "www");
+    ASSERT_EQ(chown((dir / "www").c_str(), c.Owner, c.Owner), 0);
+    ASSERT_EQ(chmod((dir / "www").c_str(), c.Mode), 0);
+    WriteFile(dir / "secret", "only root may read this");
+    ASSERT_EQ(chmod((dir / "secret").c_str(), 0600), 0);
+    ASSERT_EQ(link((dir / "secret").c_str(), (dir / "www/new.html").c_str()), 0);
+    ino_t before = Lstat(dir / "secret").st_ino;
+    RunResult r = RunView({"--html", "-o", dir / "www/new.html", DataPath("bulletin.bbs")});
+    if (c.Refused) {
+      char mode[8];
+      snprintf(mode, sizeof mode, "%04o", unsigned(c.Mode));
+      EXPECT_EQ(r.ExitCode, 1);
+      EXPECT_EQ(r.Stderr, "greet-view: cannot write " + (dir / "www/new.html") +
+                              ": it has 2 hard links and another account can write " +
+                              (dir / "www") + " (owner " + (c.Owner ? "nobody" : "root") +
+                              ", mode " + mode +
+                              "): a link made there may lead to any file, so it is not written "
+                              "in place; remove the other links, or write into a directory that "
+                              "no other account can write\n");
+      EXPECT_EQ(ReadFile(dir / "secret"), "only root may read this");
+    } else {
+      EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+      EXPECT_EQ(ReadFile(dir / "secret"), DataFile("bulletin.html"));
+    }
+    EXPECT_EQ(Lstat(dir / "secret").st_ino, before);
+    EXPECT_EQ(DirectoryNames(dir / "www"), std::vector<std::string>{"new.html"});
+  }
 }
 
 // The sanitizer's leak check cannot run under ptrace: off for the traced run.

@@ -7,8 +7,7 @@ std::string DataPath(const std::string& name) { return TEST_SOURCE_DIR "/view/da
 
 std::string DataFile(const std::string& name) { return ReadFile(DataPath(name)); }
 
-RunResult RunView(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                  int inputFd) {
+Command ViewCommand(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   std::vector<std::string> set = {"LC_ALL=C.UTF-8", "TERM=xterm", "ASAN_OPTIONS=" + ChildAsanOptions()};
   set.insert(set.end(), env.begin(), env.end());
   // Later entries win: the caller's env over the defaults.
@@ -24,6 +23,12 @@ RunResult RunView(const std::vector<std::string>& args, const std::vector<std::s
   c.Args.insert(c.Args.end(), args.begin(), args.end());
   // COLORTERM too: the test's own terminal must not choose the colours.
   c.Env = EnvironmentWith(unique, {"LANG=", "LC_", "COLORTERM="});
+  return c;
+}
+
+RunResult RunView(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                  int inputFd) {
+  Command c = ViewCommand(args, env);
   c.InputFd = inputFd;
   return RunProcess(c);
 }

@@ -11,9 +11,10 @@
 std::string DataPath(const std::string& name);
 std::string DataFile(const std::string& name);
 
-// Runs greet-view with the arguments in a UTF-8 locale and TERM=xterm,
-// without COLORTERM, unless env sets them ("NAME=value" entries on top of
-// the test's own).
+// greet-view with the arguments in a UTF-8 locale and TERM=xterm, without
+// COLORTERM, unless env sets them ("NAME=value" entries on top of the
+// test's own); RunView runs it.
+Command ViewCommand(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
 RunResult RunView(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                   int inputFd = -1);
 
