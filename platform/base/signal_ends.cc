@@ -27,10 +27,11 @@ void ArmTerminalRestore(int fd, std::string_view sequence, const termios* modes)
 
 void DisarmTerminalRestore() { Ends.TerminalArmed = 0; }
 
-void ArmFileRemoval(int directory, std::string_view name) {
+void ArmFileRemoval(int directory, std::string_view name, bool besideOld) {
   Ends.FileArmed = 0;
   if (name.size() >= sizeof Ends.FileName) return;
   Ends.FileDirectory = directory;
+  Ends.FileBesideOld = besideOld;
   std::memcpy(Ends.FileName, name.data(), name.size());
   Ends.FileName[name.size()] = '\0';
   Ends.FileArmed = 1;
@@ -90,7 +91,7 @@ void Put(char* line, std::size_t& n, std::size_t room, const char* text) {
 
 // The program cannot reach its own end, where the diagnostic line is
 // written: a fatal signal leaves its line here, made of fixed parts only.
-void TellFatalSignal(int signal, bool removed) {
+void TellFatalSignal(int signal, bool removed, bool oldKept) {
   if (signal == SIGINT) return;  // Ctrl-C: the person who pressed it knows
   char line[256];
   std::size_t n = 0;
@@ -108,7 +109,8 @@ void TellFatalSignal(int signal, bool removed) {
     Put(line, n, sizeof line, ")");
   }
   if (fault) Put(line, n, sizeof line, "; please report it");
-  if (removed) Put(line, n, sizeof line, "; the unfinished new file was removed, the old one kept");
+  if (removed) Put(line, n, sizeof line, "; the unfinished new file was removed");
+  if (removed && oldKept) Put(line, n, sizeof line, ", the old one kept");
   Put(line, n, sizeof line, "\n");
   WriteFully(STDERR_FILENO, line, n);
 }
@@ -123,8 +125,8 @@ void FatalSignal(int signal) {
     WriteFully(p.Fd, p.Bytes, std::size_t(p.Length));
     if (p.CutAfter) CutHere(p.Fd);
   }
-  if (Ends.FileArmed) unlinkat(Ends.FileDirectory, Ends.FileName, 0);
-  TellFatalSignal(signal, Ends.FileArmed);
+  bool removed = Ends.FileArmed && unlinkat(Ends.FileDirectory, Ends.FileName, 0) == 0;
+  TellFatalSignal(signal, removed, Ends.FileBesideOld);
   // Installed with SA_RESETHAND and SA_NODEFER: the default action is back
   // and the signal is not blocked, so this ends the process as it would have.
   raise(signal);

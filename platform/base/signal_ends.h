@@ -43,6 +43,7 @@ struct SignalEnds {
   // The temporary file of a replacement under way: its name in the
   // directory's descriptor, never a path that the handler would resolve.
   volatile std::sig_atomic_t FileArmed = 0;
+  bool FileBesideOld = false;  // an old file that it was to replace stays
   int FileDirectory = -1;
   char FileName[64] = {};
 };
@@ -58,8 +59,10 @@ void ArmTerminalRestore(int fd, std::string_view sequence, const termios* modes)
 void DisarmTerminalRestore();
 // Hands down a temporary file to remove if the program dies before it is
 // renamed: a name in the directory's descriptor (kept open by the caller
-// while armed); a name too long to keep is not armed.
-void ArmFileRemoval(int directory, std::string_view name);
+// while armed), and whether it stands beside an old file that it was to
+// replace (which the end's line then says is kept); a name too long to
+// keep is not armed.
+void ArmFileRemoval(int directory, std::string_view name, bool besideOld);
 void DisarmFileRemoval();
 
 // Hands down the buffer of a file written in place (slot 0 to 3), owing nothing yet.

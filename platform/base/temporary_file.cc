@@ -31,7 +31,7 @@ std::uint64_t Seed() {
 
 }  // namespace
 
-int MakeTemporaryIn(int directory, std::string& name) {
+int MakeTemporaryIn(int directory, std::string& name, bool besideOld) {
   std::uint64_t state = Seed();
   for (int attempt = 0; attempt < Attempts; ++attempt) {
     std::string candidate = ".greet-";
@@ -49,7 +49,7 @@ int MakeTemporaryIn(int directory, std::string& name) {
                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
     } while (fd < 0 && errno == EINTR);
     int error = errno;
-    if (fd >= 0) ArmFileRemoval(directory, candidate);
+    if (fd >= 0) ArmFileRemoval(directory, candidate, besideOld);
     ReleaseEndingSignals(held);
     if (fd >= 0) {
       name = std::move(candidate);

@@ -17,7 +17,7 @@
 // or -1 with errno set when the directory takes no new file (nothing armed).
 // The descriptor stays the caller's; the directory's must stay open while
 // the file is armed.
-int MakeTemporaryIn(int directory, std::string& name);
+int MakeTemporaryIn(int directory, std::string& name, bool besideOld);
 
 // Removes the armed temporary file and disarms.
 void RemoveTemporaryIn(int directory, const std::string& name);

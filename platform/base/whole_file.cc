@@ -103,9 +103,9 @@ WholeFileOutcome InPlace(WholeFile& file, int old, const struct stat& st) {
 // The temporary file, armed for removal as it is made (temporary_file.h)
 // and so the file's to remove whatever ends its start: -1 with errno set
 // when none could be made.
-int MakeTemporary(WholeFile& file) {
+int MakeTemporary(WholeFile& file, bool besideOld) {
   std::string temporary;
-  int fd = MakeTemporaryIn(file.Directory, temporary);
+  int fd = MakeTemporaryIn(file.Directory, temporary, besideOld);
   if (fd < 0) return -1;
   file.Fd = fd;
   file.TemporaryName = std::move(temporary);
@@ -136,7 +136,7 @@ int Know(WholeFile& file, int fd) {
 bool RefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 WholeFileOutcome StartMissing(WholeFile& file) {
-  int fd = MakeTemporary(file);
+  int fd = MakeTemporary(file, false);
   if (fd < 0) {
     int error = errno;
     if (!RefusesNewFiles(error)) return Failed(error);
@@ -194,7 +194,7 @@ WholeFileOutcome StartExisting(WholeFile& file, const WholeFileRules& rules, int
   }
   if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return InPlace(file, old, st);
 
-  int fd = MakeTemporary(file);
+  int fd = MakeTemporary(file, true);
   if (fd < 0) {
     int error = errno;
     if (RefusesNewFiles(error)) return InPlace(file, old, st);

@@ -168,7 +168,7 @@ int ReplaceWithFresh(int directory, const std::string& name, const struct stat& 
     ReleaseEndingSignals(held);
     return DosErrorFromErrno(error, true);
   }
-  ArmFileRemoval(directory, fresh);
+  ArmFileRemoval(directory, fresh, true);
   auto abandon = [&](int code) {
     unlinkat(directory, fresh.c_str(), 0);
     DisarmFileRemoval();

@@ -62,6 +62,9 @@ TEST_P(SignalAtEveryCall, LeavesTheOldPageOrTheNewOneAndNothingElse) {
       EXPECT_EQ(r.Stderr.rfind(told, 0), 0u) << r.Stderr;
       // Never a removal told once the new page is in place.
       EXPECT_FALSE(toldRemoved && isNew) << r.Stderr;
+      // The old page is said to be kept only when there was one.
+      if (toldRemoved)
+        EXPECT_EQ(r.Stderr.find(", the old one kept") != std::string::npos, c.OldFile) << r.Stderr;
     }
     ended += signalled;
     removed += signalled && toldRemoved;
