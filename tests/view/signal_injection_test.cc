@@ -63,8 +63,9 @@ TEST_P(SignalAtEveryCall, LeavesTheOldPageOrTheNewOneAndNothingElse) {
       // Never a removal told once the new page is in place.
       EXPECT_FALSE(toldRemoved && isNew) << r.Stderr;
       // The old page is said to be kept only when there was one.
-      if (toldRemoved)
+      if (toldRemoved) {
         EXPECT_EQ(r.Stderr.find(", the old one kept") != std::string::npos, c.OldFile) << r.Stderr;
+      }
     }
     ended += signalled;
     removed += signalled && toldRemoved;
