@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/open_at.h"
 #include "platform/base/path_walk.h"
 #include "view/options.h"
 
@@ -34,10 +35,7 @@ int OpenInput(const std::string& path, std::string& message) {
   int fd = -1;
   int error = walked.Error;
   if (result == WalkResult::Found) {
-    do {
-      fd = openat(walked.Directory, walked.Name.c_str(),
-                  O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
+    fd = OpenAt(walked.Directory, walked.Name.c_str(), O_RDONLY);
     error = errno;
   } else if (result == WalkResult::Missing) {
     error = ENOENT;

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/base/ascii.h"
 #include "platform/host/cp437.h"
 
 namespace {
@@ -28,8 +29,6 @@ constexpr std::size_t LongestCode = 7;
 bool IsHex(std::uint8_t c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
 
 int HexValue(std::uint8_t c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
-
-std::uint8_t AsciiUpper(std::uint8_t c) { return c >= 'a' && c <= 'z' ? std::uint8_t(c - 0x20) : c; }
 
 // Whether the count bytes from p (p[0] is "@") are a word's code, or could
 // still become it.

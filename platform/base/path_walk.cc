@@ -11,7 +11,9 @@
 
 #include <cerrno>
 
+#include "platform/base/ascii.h"
 #include "platform/base/file_trust.h"
+#include "platform/base/open_at.h"
 
 namespace {
 
@@ -27,22 +29,8 @@ struct Step {
   bool FromPath;  // from the given path (may match ignoring case), not a link's text
 };
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  return true;
-}
-
 int OpenPath(int directory, const char* name, int flags = O_PATH) {
-  int fd;
-  do {
-    fd = openat(directory, name, flags | O_NOFOLLOW | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return OpenAt(directory, name, flags);
 }
 
 // The first entry of the directory that matches the name ignoring case, in

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/base/open_at.h"
 #include "platform/base/signal_ends.h"
 
 namespace {
@@ -43,11 +44,7 @@ int MakeTemporaryIn(int directory, std::string& name, bool besideOld) {
     // Only the create and the arming in the window: the create of a new
     // file does not wait, and the arming copies the name.
     HeldSignals held = HoldEndingSignals();
-    int fd;
-    do {
-      fd = openat(directory, candidate.c_str(),
-                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-    } while (fd < 0 && errno == EINTR);
+    int fd = OpenAt(directory, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     int error = errno;
     if (fd >= 0) ArmFileRemoval(directory, candidate, besideOld);
     ReleaseEndingSignals(held);

@@ -11,17 +11,10 @@
 
 #include "platform/base/file_trust.h"
 #include "platform/base/full_write.h"
+#include "platform/base/open_at.h"
 #include "platform/base/temporary_file.h"
 
 namespace {
-
-int OpenAt(int directory, const std::string& name, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = openat(directory, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
 
 void CloseQuietly(int& fd) {
   if (fd >= 0) close(fd);
@@ -141,7 +134,7 @@ WholeFileOutcome StartMissing(WholeFile& file) {
     int error = errno;
     if (!RefusesNewFiles(error)) return Failed(error);
     // As a create would: the same refusal, most likely, and its own code.
-    fd = OpenAt(file.Directory, file.Name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    fd = OpenAt(file.Directory, file.Name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0) return Failed(errno);
     file.Fd = fd;
     if (int error = Know(file, fd)) return Failed(error);
@@ -282,7 +275,7 @@ WholeFileOutcome StartWholeFile(WalkedPath& walked, const WholeFileRules& rules,
   }
   // Write access without truncating, and without waiting on a FIFO or a
   // device: what the old file is decides the way.
-  int old = OpenAt(file.Directory, file.Name, O_WRONLY | O_NONBLOCK);
+  int old = OpenAt(file.Directory, file.Name.c_str(), O_WRONLY | O_NONBLOCK);
   if (old < 0 && errno == ENXIO) {
     // A FIFO without a reader, or a socket.
     struct stat st {};
@@ -334,7 +327,7 @@ WholeFileOutcome FinishWholeFile(WholeFile& file) {
   } else {
     // What the rename is about to put out of the way, on its own
     // descriptor: never one of the run's inputs.
-    int there = OpenAt(file.Directory, file.Name, O_PATH);
+    int there = OpenAt(file.Directory, file.Name.c_str(), O_PATH);
     struct stat st;
     if (there >= 0 && fstat(there, &st) == 0 && !S_ISLNK(st.st_mode) && IsInput(file, st))
       outcome = InputRefused(file);

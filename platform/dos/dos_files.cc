@@ -12,16 +12,13 @@
 #include "platform/base/diagnostic.h"
 #include "platform/base/file_trust.h"
 #include "platform/base/full_write.h"
+#include "platform/base/open_at.h"
 #include "platform/base/signal_notes.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_path.h"
 
 int OpenAtNoWait(int directory, const std::string& name, int flags) {
-  int fd;
-  do {
-    fd = openat(directory, name.c_str(), flags | NoWaitFlags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return OpenAt(directory, name.c_str(), flags | NoWaitFlags, 0666);
 }
 
 int AdmitOpened(int fd, bool regularOnly, struct stat& st) {
@@ -85,7 +82,7 @@ int OpenWalked(WalkedPath& walked, int flags, bool reads, int& handle, OpenedFil
     st = walked.Status;
     if (int code = AdmitStatus(fd, regularOnly, st)) return CloseWalk(walked), code;
   } else {
-    fd = OpenAtNoWait(walked.Directory, walked.Name, flags | O_NOFOLLOW);
+    fd = OpenAtNoWait(walked.Directory, walked.Name, flags);
     int error = errno;
     if (fd < 0) CloseWalk(walked);
     if (fd < 0 && error == ELOOP)

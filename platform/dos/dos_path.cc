@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/base/ascii.h"
 #include "platform/base/diagnostic.h"
 #include "platform/base/file_trust.h"
 #include "platform/dos/dos_errors.h"
@@ -14,8 +15,6 @@
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The components of a DOS path (drive and separators gone), each with the
 // offset in the path where it starts.

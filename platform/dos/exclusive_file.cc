@@ -19,6 +19,7 @@
 #include "platform/base/diagnostic.h"
 #include "platform/base/error_codes.h"
 #include "platform/base/file_trust.h"
+#include "platform/base/open_at.h"
 #include "platform/base/path_walk.h"
 #include "platform/base/signal_ends.h"
 #include "platform/base/signal_notes.h"
@@ -45,12 +46,7 @@ int Refuse(int fd, int code) {
 }
 
 int OpenIn(int directory, const std::string& name, int flags) {
-  int fd;
-  do {
-    fd = openat(directory, name.c_str(),
-                flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, OwnerOnly);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return OpenAt(directory, name.c_str(), flags | O_NONBLOCK, OwnerOnly);
 }
 
 bool LockNow(int fd) {
