@@ -93,137 +93,186 @@ WalkResult Fail(WalkedPath& walked, int& directory, WalkResult result, int error
   return result;
 }
 
-int OpenRoot(bool absolute) {
-  if (!absolute && RunDirectory >= 0) return RunDirectory;
-  return open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+int OpenRoot(bool fromRoot) {
+  if (!fromRoot && RunDirectory >= 0) return RunDirectory;
+  return open(fromRoot ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// A walk under way: the names still to take (the next at the back), the
+// directory it stands in, and what it has found so far.
+struct Walk {
+  WalkedPath& Walked;
+  WalkFlags Flags;
+  int FinalOpen;
+  std::vector<Step> Pending;
+  int Directory = -1;
+  int Links = 0;
+};
+
+// The final name opened as the caller will use it, when that is all the
+// look it needs; false for anything but success (a link, a name to match
+// ignoring case, a refusal), which then takes the step's usual way.
+bool OpenFinal(Walk& w, const Step& step, WalkResult& result) {
+  int opened = OpenPath(w.Directory, step.Name.c_str(), w.FinalOpen);
+  struct stat st;
+  if (opened >= 0 && fstat(opened, &st) == 0) {
+    if (step.FromPath) ++w.Walked.PathSteps;
+    w.Walked.Directory = w.Directory;
+    w.Walked.Name = step.Name;
+    w.Walked.Status = st;
+    w.Walked.Opened = opened;
+    result = WalkResult::Found;
+    return true;
+  }
+  if (opened >= 0) close(opened);
+  return false;
+}
+
+// The step's name opened (O_PATH) and looked at, matched ignoring case when
+// the walk may; false with the walk's end in `result` when it is not there.
+bool OpenStep(Walk& w, Step& step, bool last, int& fd, struct stat& st, WalkResult& result) {
+  fd = OpenPath(w.Directory, step.Name.c_str());
+  if (fd < 0 && errno == ENOENT && (w.Flags & WalkIgnoreCase) && step.FromPath &&
+      step.Name != "." && step.Name != "..") {
+    std::string found;
+    int error = FindIgnoringCase(w.Directory, step.Name, found);
+    if (error != 0 && error != ENOENT) {
+      result = Fail(w.Walked, w.Directory, WalkResult::Failed, error);
+      return false;
+    }
+    if (error == 0) {
+      step.Name = found;
+      w.Walked.FinalIgnoringCase = last;
+      fd = OpenPath(w.Directory, step.Name.c_str());
+    } else {
+      errno = ENOENT;
+    }
+  }
+  if (fd < 0) {
+    int error = errno;
+    if (error == ENOENT && last) {
+      w.Walked.Directory = w.Directory;
+      w.Walked.Name = step.Name;
+      result = WalkResult::Missing;
+    } else {
+      bool missing = error == ENOENT || error == ENOTDIR;
+      result = Fail(w.Walked, w.Directory, missing ? WalkResult::DirectoryMissing : WalkResult::Failed,
+                    error);
+    }
+    return false;
+  }
+  if (fstat(fd, &st) != 0) {
+    int error = errno;
+    close(fd);
+    result = Fail(w.Walked, w.Directory, WalkResult::Failed, error);
+    return false;
+  }
+  return true;
+}
+
+// A trusted link's text (read through the descriptor that was checked, not
+// by its name again) put in the place of the link, to be walked from the
+// link's directory or the root; false with the walk's end in `result`.
+bool FollowLink(Walk& w, const Step& step, int fd, const struct stat& st, WalkResult& result) {
+  if (!LinkTrusted(st)) {
+    close(fd);
+    w.Walked.LinkOwner = st.st_uid;
+    w.Walked.Shown = ShownPath(WalkedPath{-1, step.Name, w.Walked.Shown});
+    result = Fail(w.Walked, w.Directory, WalkResult::LinkRefused, ELOOP);
+    return false;
+  }
+  if (++w.Links > MaxLinks) {
+    close(fd);
+    result = Fail(w.Walked, w.Directory, WalkResult::Failed, ELOOP);
+    return false;
+  }
+  std::string text(std::size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+  ssize_t length;
+  for (;;) {
+    length = readlinkat(fd, "", text.data(), text.size());
+    if (length < 0 || std::size_t(length) < text.size()) break;
+    text.resize(text.size() * 2);
+  }
+  int error = errno;
+  close(fd);
+  if (length < 0) {
+    result = Fail(w.Walked, w.Directory, WalkResult::Failed, error);
+    return false;
+  }
+  text.resize(std::size_t(length));
+  w.Walked.ThroughLink = true;
+  if (step.FromPath) ++w.Walked.PathSteps;
+  if (!text.empty() && text[0] == '/') {
+    CloseWalkedDirectory(w.Directory);
+    w.Directory = OpenRoot(true);
+    if (w.Directory < 0) {
+      result = Fail(w.Walked, w.Directory, WalkResult::Failed, errno);
+      return false;
+    }
+    w.Walked.Shown = "/";
+  }
+  std::size_t before = w.Pending.size();
+  SplitInto(text, w.Pending, false);
+  // A link to "/" (or to "." alone) names the directory itself: no final name is left.
+  if (w.Pending.size() == before) w.Pending.push_back({".", false});
+  return true;
+}
+
+// One name of the walk: false when the walk ends there, with `result`.
+bool TakeStep(Walk& w, WalkResult& result) {
+  Step step = std::move(w.Pending.back());
+  w.Pending.pop_back();
+  bool last = w.Pending.empty();
+  if (!last && step.Name == ".") {
+    // The directory itself, which the walk holds already.
+    if (step.FromPath) ++w.Walked.PathSteps;
+    Append(w.Walked.Shown, step.Name);
+    return true;
+  }
+  if (last && w.FinalOpen != -1 && OpenFinal(w, step, result)) return false;
+  int fd;
+  struct stat st;
+  if (!OpenStep(w, step, last, fd, st, result)) return false;
+  if (S_ISLNK(st.st_mode) && !(last && (w.Flags & WalkNoFollowFinal)))
+    return FollowLink(w, step, fd, st, result);
+  if (last) {
+    if (step.FromPath) ++w.Walked.PathSteps;
+    close(fd);
+    w.Walked.Directory = w.Directory;
+    w.Walked.Name = step.Name;
+    w.Walked.Status = st;
+    result = WalkResult::Found;
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    close(fd);
+    result = Fail(w.Walked, w.Directory, WalkResult::DirectoryMissing, ENOTDIR);
+    return false;
+  }
+  if (step.FromPath) ++w.Walked.PathSteps;
+  CloseWalkedDirectory(w.Directory);
+  w.Directory = fd;
+  Append(w.Walked.Shown, step.Name);
+  return true;
 }
 
 }  // namespace
 
-WalkResult WalkPath(const std::vector<std::string_view>& components, bool absolute,
-                    bool ignoreCase, WalkedPath& walked, bool followFinalLink,
-                    int finalOpenFlags) {
+WalkResult WalkPath(const std::vector<std::string_view>& components, WalkFlags flags,
+                    WalkedPath& walked, int finalOpen) {
   walked = WalkedPath{};
-  std::vector<Step> pending;
+  Walk w{walked, flags, finalOpen, {}};
   for (std::size_t i = components.size(); i-- > 0;)
-    if (!components[i].empty()) pending.push_back({std::string(components[i]), true});
-  int directory = OpenRoot(absolute);
-  if (directory < 0) return Fail(walked, directory, WalkResult::Failed, errno);
-  walked.Shown = absolute ? "/" : "";
-  if (pending.empty()) return Fail(walked, directory, WalkResult::Failed, EISDIR);
-  int links = 0;
-
-  while (!pending.empty()) {
-    Step step = std::move(pending.back());
-    pending.pop_back();
-    bool last = pending.empty();
-    if (!last && step.Name == ".") {
-      // The directory itself, which the walk holds already.
-      if (step.FromPath) ++walked.PathSteps;
-      Append(walked.Shown, step.Name);
-      continue;
-    }
-    struct stat st;
-    if (last && finalOpenFlags != -1) {
-      // Opened as the caller will use it; anything but success (a link, a
-      // name to match ignoring case, a refusal) takes the step's usual way.
-      int opened = OpenPath(directory, step.Name.c_str(), finalOpenFlags);
-      if (opened >= 0 && fstat(opened, &st) == 0) {
-        if (step.FromPath) ++walked.PathSteps;
-        walked.Directory = directory;
-        walked.Name = step.Name;
-        walked.Status = st;
-        walked.Opened = opened;
-        return WalkResult::Found;
-      }
-      if (opened >= 0) close(opened);
-    }
-    int fd = OpenPath(directory, step.Name.c_str());
-    if (fd < 0 && errno == ENOENT && ignoreCase && step.FromPath && step.Name != "." &&
-        step.Name != "..") {
-      std::string found;
-      int error = FindIgnoringCase(directory, step.Name, found);
-      if (error == 0) {
-        step.Name = found;
-        walked.FinalIgnoringCase = last;
-        fd = OpenPath(directory, step.Name.c_str());
-      } else if (error != ENOENT) {
-        return Fail(walked, directory, WalkResult::Failed, error);
-      } else {
-        errno = ENOENT;
-      }
-    }
-    if (fd < 0) {
-      int error = errno;
-      if (error == ENOENT && last) {
-        walked.Directory = directory;
-        walked.Name = step.Name;
-        return WalkResult::Missing;
-      }
-      if (error == ENOENT || error == ENOTDIR)
-        return Fail(walked, directory, WalkResult::DirectoryMissing, error);
-      return Fail(walked, directory, WalkResult::Failed, error);
-    }
-    if (fstat(fd, &st) != 0) {
-      int error = errno;
-      close(fd);
-      return Fail(walked, directory, WalkResult::Failed, error);
-    }
-    if (S_ISLNK(st.st_mode) && !(last && !followFinalLink)) {
-      if (!LinkTrusted(st)) {
-        close(fd);
-        walked.LinkOwner = st.st_uid;
-        walked.Shown = ShownPath(WalkedPath{-1, step.Name, walked.Shown});
-        return Fail(walked, directory, WalkResult::LinkRefused, ELOOP);
-      }
-      if (++links > MaxLinks) {
-        close(fd);
-        return Fail(walked, directory, WalkResult::Failed, ELOOP);
-      }
-      // The link read through the descriptor that was checked, not by its name again.
-      std::string text(std::size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-      ssize_t length;
-      for (;;) {
-        length = readlinkat(fd, "", text.data(), text.size());
-        if (length < 0 || std::size_t(length) < text.size()) break;
-        text.resize(text.size() * 2);
-      }
-      int error = errno;
-      close(fd);
-      if (length < 0) return Fail(walked, directory, WalkResult::Failed, error);
-      text.resize(std::size_t(length));
-      walked.ThroughLink = true;
-      if (step.FromPath) ++walked.PathSteps;
-      if (!text.empty() && text[0] == '/') {
-        CloseWalkedDirectory(directory);
-        directory = OpenRoot(true);
-        if (directory < 0) return Fail(walked, directory, WalkResult::Failed, errno);
-        walked.Shown = "/";
-      }
-      std::size_t before = pending.size();
-      SplitInto(text, pending, false);
-      // A link to "/" (or to "." alone) names the directory itself: no final name is left.
-      if (pending.size() == before) pending.push_back({".", false});
-      continue;
-    }
-    if (last) {
-      if (step.FromPath) ++walked.PathSteps;
-      close(fd);
-      walked.Directory = directory;
-      walked.Name = step.Name;
-      walked.Status = st;
-      return WalkResult::Found;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-      close(fd);
-      return Fail(walked, directory, WalkResult::DirectoryMissing, ENOTDIR);
-    }
-    if (step.FromPath) ++walked.PathSteps;
-    CloseWalkedDirectory(directory);
-    directory = fd;
-    Append(walked.Shown, step.Name);
+    if (!components[i].empty()) w.Pending.push_back({std::string(components[i]), true});
+  bool fromRoot = flags & WalkFromRoot;
+  w.Directory = OpenRoot(fromRoot);
+  if (w.Directory < 0) return Fail(walked, w.Directory, WalkResult::Failed, errno);
+  walked.Shown = fromRoot ? "/" : "";
+  if (w.Pending.empty()) return Fail(walked, w.Directory, WalkResult::Failed, EISDIR);
+  WalkResult result = WalkResult::Failed;
+  while (TakeStep(w, result)) {
   }
-  return Fail(walked, directory, WalkResult::Failed, EINVAL);  // not reached: the last step returns
+  return result;
 }
 
 WalkResult WalkHostPath(std::string_view hostPath, WalkedPath& walked) {
@@ -235,7 +284,8 @@ WalkResult WalkHostPath(std::string_view hostPath, WalkedPath& walked) {
     if (end > start) components.push_back(hostPath.substr(start, end - start));
     start = end + 1;
   }
-  return WalkPath(components, !hostPath.empty() && hostPath[0] == '/', false, walked);
+  bool fromRoot = !hostPath.empty() && hostPath[0] == '/';
+  return WalkPath(components, fromRoot ? WalkFromRoot : WalkNoFlags, walked);
 }
 
 std::string ShownPath(const WalkedPath& walked) {

@@ -48,22 +48,31 @@ struct WalkedPath {
   bool FinalIgnoringCase = false;  // the final name was matched ignoring case
 };
 
-// Walks components from the root (absolute) or the run directory (the
-// current one).
-// "." and ".." are passed to the system as they are. A symbolic link met on
-// the way, or as the final name, is followed only when LinkTrusted; its text
-// is walked from the link's directory (from the root when it starts with
-// '/'), by exact names; at most 40 links. ignoreCase: a component of the
-// given path that has no exact match takes the first entry in byte order
-// that matches it ignoring ASCII case. followFinalLink false: a final name
-// that is a symbolic link is Found as the link itself (for a file that must
-// never be reached through one: opening it with O_NOFOLLOW then fails).
-// finalOpenFlags (no O_CREAT), when not -1: the final name is first opened
-// with them (and O_NOFOLLOW), which is all the look it needs when that
-// succeeds: Opened. "." on the way is the directory itself: not opened again.
-WalkResult WalkPath(const std::vector<std::string_view>& components, bool absolute,
-                    bool ignoreCase, WalkedPath& walked, bool followFinalLink = true,
-                    int finalOpenFlags = -1);
+// How a walk goes: options that may be joined with |.
+enum WalkFlags : unsigned {
+  WalkNoFlags = 0,
+  // From the root, not from the run directory (the current one).
+  WalkFromRoot = 1u << 0,
+  // A component of the given path that has no exact match takes the first
+  // entry in byte order that matches it ignoring ASCII case.
+  WalkIgnoreCase = 1u << 1,
+  // A final name that is a symbolic link is Found as the link itself, not
+  // followed (for a file never to be reached through one: opening it with
+  // O_NOFOLLOW then fails).
+  WalkNoFollowFinal = 1u << 2,
+};
+inline constexpr WalkFlags operator|(WalkFlags a, WalkFlags b) { return WalkFlags(unsigned(a) | unsigned(b)); }
+
+// Walks components from the root or the run directory. "." and ".." are
+// passed to the system as they are; "." on the way is the directory itself,
+// not opened again. A symbolic link met on the way, or as the final name,
+// is followed only when LinkTrusted; its text is walked from the link's
+// directory (from the root when it starts with '/'), by exact names; at
+// most 40 links. finalOpen (open flags without O_CREAT), when not -1: the
+// final name is first opened with them (and O_NOFOLLOW), which is all the
+// look it needs when that succeeds: Opened.
+WalkResult WalkPath(const std::vector<std::string_view>& components, WalkFlags flags,
+                    WalkedPath& walked, int finalOpen = -1);
 // A host path: '/' separates, names match exactly.
 WalkResult WalkHostPath(std::string_view hostPath, WalkedPath& walked);
 // The walked directory and name joined, for messages.

@@ -112,7 +112,7 @@ int DosOpen(std::string_view dosPath, std::uint8_t openMode, int& handle, Opened
   }
   WalkedPath walked;
   // The walk's last step is the open itself.
-  if (int code = WalkDosPath(dosPath, false, walked, true, flags | NoWaitFlags)) return code;
+  if (int code = WalkDosPath(dosPath, WalkNoFlags, walked, flags | NoWaitFlags)) return code;
   // What is read must be a file: a FIFO or a device would block the read or
   // never end it. Writing to a device (the null device, a full one) is fine.
   return OpenWalked(walked, flags, flags != O_WRONLY, handle, opened);
@@ -121,7 +121,7 @@ int DosOpen(std::string_view dosPath, std::uint8_t openMode, int& handle, Opened
 int DosCreate(std::string_view dosPath, int& handle, OpenedFile* opened) {
   CheckTermination();
   WalkedPath walked;
-  if (int code = WalkDosPath(dosPath, true, walked)) return code;
+  if (int code = WalkDosPath(dosPath, WalkForCreate, walked)) return code;
   return OpenWalked(walked, O_RDWR | O_CREAT | O_TRUNC, false, handle, opened);
 }
 
@@ -205,7 +205,7 @@ FileIdentity IdentifyFile(std::string_view dosPath) {
   // The file as the walk found it, on the descriptor it looked at: the name
   // is not resolved a second time.
   WalkedPath walked;
-  if (WalkDosPath(dosPath, false, walked) != DosOk) return {};
+  if (WalkDosPath(dosPath, WalkNoFlags, walked) != DosOk) return {};
   CloseWalk(walked);
   return IdentifyStatus(walked.Status);
 }

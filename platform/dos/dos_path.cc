@@ -43,7 +43,8 @@ std::string_view WithoutDrive(std::string_view dosPath) {
 
 int Resolve(std::string_view dosPath, bool forCreate, std::string& hostPath) {
   WalkedPath walked;
-  int code = WalkDosPath(dosPath, forCreate, walked, false);
+  int code = WalkDosPath(dosPath, forCreate ? WalkForCreate | WalkNoFollowFinal : WalkNoFollowFinal,
+                         walked);
   if (code == DosOk) hostPath = ShownPath(walked);
   CloseWalk(walked);
   return code;
@@ -51,8 +52,8 @@ int Resolve(std::string_view dosPath, bool forCreate, std::string& hostPath) {
 
 }  // namespace
 
-int WalkDosPath(std::string_view dosPath, bool forCreate, WalkedPath& walked,
-                bool followFinalLink, int finalOpenFlags) {
+int WalkDosPath(std::string_view dosPath, WalkFlags flags, WalkedPath& walked, int finalOpen) {
+  bool forCreate = flags & WalkForCreate;
   walked = WalkedPath{};
   // A DOS name ends at its first NUL byte; nothing after it reaches the host.
   dosPath = WithoutDrive(dosPath);
@@ -63,7 +64,9 @@ int WalkDosPath(std::string_view dosPath, bool forCreate, WalkedPath& walked,
   if (components.empty()) return NoteErrno(DosAccessDenied, EISDIR);
 
   int code = DosOk;
-  switch (WalkPath(components, absolute, true, walked, followFinalLink, finalOpenFlags)) {
+  WalkFlags walk = WalkFlags(flags & WalkNoFollowFinal) | WalkIgnoreCase;
+  if (absolute) walk = walk | WalkFromRoot;
+  switch (WalkPath(components, walk, walked, finalOpen)) {
     case WalkResult::Found: break;
     case WalkResult::Missing:
       // A symbolic link that leads nowhere is a path not found, as DOS says
@@ -97,7 +100,7 @@ std::string ShownDosPath(std::string_view dosPath, std::string_view asWritten) {
   DiagnosticState kept = Diagnostic;
   WalkedPath walked;
   // A final link is shown as itself: it is the name greet was given.
-  int code = WalkDosPath(dosPath, false, walked, false);
+  int code = WalkDosPath(dosPath, WalkNoFollowFinal, walked);
   CloseWalk(walked);
   Diagnostic = kept;
   std::string shown;

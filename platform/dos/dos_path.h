@@ -11,17 +11,22 @@
 
 #include "platform/base/path_walk.h"
 
-// Walks a DOS path to its final directory and name. Returns a DOS error
-// code: 0 when the final file exists, or (forCreate) when it does not but
-// its directory does; 2 when the final file is missing; 3 when a directory
-// on the way is missing or is not a directory, or a symbolic link leads
-// nowhere or round in a loop; 5 when a symbolic link is owned by another
-// account, or no final component is left ("C:", "\"). On 0 the walked
-// directory is open (CloseWalk).
-// followFinalLink false: a final symbolic link is not followed; with
-// finalOpenFlags the walk's last step opens the file (WalkPath).
-[[nodiscard]] int WalkDosPath(std::string_view dosPath, bool forCreate, WalkedPath& walked,
-                              bool followFinalLink = true, int finalOpenFlags = -1);
+// A DOS walk's own option: a final file that does not exist is no failure,
+// as a create makes it.
+inline constexpr WalkFlags WalkForCreate = WalkFlags(1u << 8);
+
+// Walks a DOS path to its final directory and name, ignoring case where
+// no exact name matches and from the root when the path says so; `flags`
+// adds WalkNoFollowFinal (a final symbolic link is not followed) and
+// WalkForCreate, and with finalOpen the walk's last step opens the file
+// (WalkPath). Returns a DOS error code: 0 when the final file exists, or
+// (WalkForCreate) when it does not but its directory does; 2 when the
+// final file is missing; 3 when a directory on the way is missing or is not
+// a directory, or a symbolic link leads nowhere or round in a loop; 5 when a
+// symbolic link is owned by another account, or no final component is left
+// ("C:", "\"). On 0 the walked directory is open (CloseWalk).
+[[nodiscard]] int WalkDosPath(std::string_view dosPath, WalkFlags flags, WalkedPath& walked,
+                              int finalOpen = -1);
 
 // The host path of an existing file (the walk's directory and name joined;
 // a final symbolic link is left as it is), for comparisons and messages;

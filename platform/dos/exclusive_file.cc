@@ -321,7 +321,7 @@ int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others, int
   WalkedPath walked;
   // A final symbolic link is not followed: opening it is then refused. An
   // existing file is opened by the walk's last step (it is not made there).
-  if (int code = WalkDosPath(dosPath, true, walked, false, O_RDWR | NoWaitFlags)) return code;
+  if (int code = WalkDosPath(dosPath, WalkForCreate | WalkNoFollowFinal, walked, O_RDWR | NoWaitFlags)) return code;
   int code = CreateIn(walked, others, otherCount, handle, opened);
   CloseWalk(walked);
   return code;

@@ -64,7 +64,7 @@ int DosCreateReplacing(std::string_view dosPath, const FileIdentity* inputs, int
   bool walkedAhead = TakeLookUp(dosPath, walked);
   DosAbandonReplacing();
   if (!walkedAhead)
-    if (int code = WalkDosPath(dosPath, true, walked)) return code;
+    if (int code = WalkDosPath(dosPath, WalkForCreate, walked)) return code;
   WholeFileRules rules;
   // The display file is for the BBS to read: a FIFO would hold the run or
   // swallow the bulletin.
@@ -112,7 +112,7 @@ FileIdentity DosLookUpReplaced(std::string_view dosPath) {
   WalkedPath walked;
   // Found only: a missing name is walked again by the create, which may
   // find it then (made since, or matched ignoring case by a file made since).
-  if (WalkDosPath(dosPath, false, walked) != DosOk) return {};
+  if (WalkDosPath(dosPath, WalkNoFlags, walked) != DosOk) return {};
   FileIdentity found = IdentifyStatus(walked.Status);
   if (walked.FinalIgnoringCase) {
     // Another spelling made meanwhile may be the better match then.

@@ -82,7 +82,7 @@ TEST_F(PathWalkTest, WalksToTheFinalNameInItsDirectory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Components.back()) + (c.IgnoreCase ? " ignoring case" : ""));
     WalkedPath walked;
-    WalkResult result = WalkPath(c.Components, false, c.IgnoreCase, walked);
+    WalkResult result = WalkPath(c.Components, c.IgnoreCase ? WalkIgnoreCase : WalkNoFlags, walked);
     EXPECT_EQ(int(result), int(c.Result));
     if (result == WalkResult::Found || result == WalkResult::Missing) {
       EXPECT_GE(walked.Directory, 0);
@@ -117,7 +117,7 @@ TEST_F(PathWalkTest, TheFinalOpenIsTheLastLookWhenItSucceeds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Components.back()));
     WalkedPath walked;
-    EXPECT_EQ(int(WalkPath(c.Components, false, true, walked, true, O_RDONLY)), int(c.Result));
+    EXPECT_EQ(int(WalkPath(c.Components, WalkIgnoreCase, walked, O_RDONLY)), int(c.Result));
     EXPECT_EQ(walked.Name, c.Name);
     EXPECT_EQ(ReadWalked(walked), c.Contents);
     EXPECT_EQ(walked.Opened >= 0, c.Opened);
@@ -146,13 +146,13 @@ TEST_F(PathWalkTest, RelativeWalksStartFromTheFixedRunDirectory) {
     InDirectory away(dir_.Path + "/elsewhere");
     for (int i = 0; i < 2; ++i) {
       WalkedPath walked;
-      ASSERT_EQ(int(WalkPath({"Plain.txt"}, false, false, walked)), int(WalkResult::Found));
+      ASSERT_EQ(int(WalkPath({"Plain.txt"}, WalkNoFlags, walked)), int(WalkResult::Found));
       EXPECT_EQ(ReadWalked(walked), "plain");
       CloseWalk(walked);
     }
     ReleaseRunDirectory();
     WalkedPath walked;
-    ASSERT_EQ(int(WalkPath({"secret"}, false, false, walked)), int(WalkResult::Found));
+    ASSERT_EQ(int(WalkPath({"secret"}, WalkNoFlags, walked)), int(WalkResult::Found));
     EXPECT_EQ(ReadWalked(walked), "secret");
     CloseWalk(walked);
   }
@@ -160,7 +160,7 @@ TEST_F(PathWalkTest, RelativeWalksStartFromTheFixedRunDirectory) {
 
 TEST_F(PathWalkTest, AFinalLinkCanBeKeptAsALink) {
   WalkedPath walked;
-  ASSERT_EQ(int(WalkPath({"final"}, false, false, walked, false)), int(WalkResult::Found));
+  ASSERT_EQ(int(WalkPath({"final"}, WalkNoFollowFinal, walked)), int(WalkResult::Found));
   EXPECT_EQ(walked.Name, "final");
   // Opened as the caller opens it, without following: refused.
   EXPECT_EQ(ReadWalked(walked), "<cannot open>");
@@ -190,12 +190,12 @@ TEST_F(PathWalkTest, AnotherAccountsLinkIsRefused) {
         {"theirfinal"}, {"mine"}}) {
     SCOPED_TRACE(std::string(components.front()));
     WalkedPath walked;
-    EXPECT_EQ(int(WalkPath(components, false, true, walked)), int(WalkResult::LinkRefused));
+    EXPECT_EQ(int(WalkPath(components, WalkIgnoreCase, walked)), int(WalkResult::LinkRefused));
     EXPECT_EQ(walked.Directory, -1);
   }
   // Kept as a link, it is only named: the caller's O_NOFOLLOW open refuses it.
   WalkedPath walked;
-  EXPECT_EQ(int(WalkPath({"theirfinal"}, false, false, walked, false)), int(WalkResult::Found));
+  EXPECT_EQ(int(WalkPath({"theirfinal"}, WalkNoFollowFinal, walked)), int(WalkResult::Found));
   CloseWalk(walked);
 }
 
