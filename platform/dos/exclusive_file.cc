@@ -4,6 +4,7 @@
 // directory's descriptor, never resolved from a path again.
 #include "platform/dos/exclusive_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/base/diagnostic.h"
 #include "platform/base/error_codes.h"
@@ -115,29 +117,56 @@ bool Names(int directory, const std::string& name, const struct stat& file) {
          SameAsStatus(there, file);
 }
 
+// This run's fresh file removed from under whichever hidden name ".NAME."
+// it lies now: an exchange of another losing run that crossed this one's
+// may have moved it there. Never the name itself; nothing else.
+void RemoveOwnFresh(int directory, const std::string& name, const struct stat& made) {
+  int readable = OpenAt(directory, ".", O_RDONLY | O_DIRECTORY);
+  if (readable < 0) return;
+  DIR* entries = fdopendir(readable);
+  if (!entries) {
+    close(readable);
+    return;
+  }
+  std::string prefix = "." + name + ".";
+  while (dirent* entry = readdir(entries)) {
+    if (std::string_view(entry->d_name).rfind(prefix, 0) != 0) continue;
+    if (Names(directory, entry->d_name, made)) {
+      unlinkat(directory, entry->d_name, 0);
+      break;
+    }
+  }
+  closedir(entries);
+}
+
 // A run that lost the exchange puts back what the name held, now under
 // its hidden name, and removes its own fresh file. Only while the name
 // leads to that fresh file: when another losing run's exchange crossed
 // this one, the name holds that run's file, which it puts back first (the
-// latest exchange backs off first). A hidden name that then holds another
-// run's file is left to that run: a swap-back never removes a file it did
-// not make.
+// latest exchange backs off first). A swap-back never removes a file it
+// did not make: its own fresh file is removed wherever the crossing left
+// it, found by what it is, not by its name.
 void SwapBack(int directory, const std::string& name, const std::string& hidden,
               const struct stat& made) {
   timespec start{}, now{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
     if (Names(directory, name, made)) {
-      if (renameat2(directory, hidden.c_str(), directory, name.c_str(), RENAME_EXCHANGE) == 0 &&
-          Names(directory, hidden, made))
+      if (renameat2(directory, hidden.c_str(), directory, name.c_str(), RENAME_EXCHANGE) != 0) return;
+      if (Names(directory, hidden, made))
         unlinkat(directory, hidden.c_str(), 0);
+      else
+        RemoveOwnFresh(directory, name, made);
       return;
     }
     clock_gettime(CLOCK_MONOTONIC, &now);
     long long waited = (now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec);
-    if (waited > SwapBackWaitNanoseconds) return;
+    if (waited > SwapBackWaitNanoseconds) break;
     sched_yield();
   }
+  // The other run put back what it found, and this run's file with it
+  // went under another hidden name, or away.
+  RemoveOwnFresh(directory, name, made);
 }
 
 // Puts a fresh file in the place of the one opened as fd (status `old`):

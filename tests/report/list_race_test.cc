@@ -34,41 +34,58 @@ std::string HiddenLists(const std::string& dir) {
 }
 
 // An old list that others could open, so that each run puts a fresh one in
-// its place. A wins the exchange; B and C, which opened the old list before
-// A's exchange, exchange after it, C's exchange crossing B's before B has
-// put A's list back. The latest exchange backs off first: A's list stays
-// under the name, locked, and a fourth run D finds it held.
-TEST(ListRace, CrossedExchangesLeaveTheWinnersListLockedUnderItsName) {
+// its place. A wins the exchange; B and C, which opened the old list
+// before A's exchange, exchange after it, with `b` and `c` the order of
+// their later steps. A fourth run D, started once B and C are done, must
+// find A's list under the name and held: A's check that the name still
+// leads to its lock waits until D has tried the lock.
+struct Crossing {
+  std::vector<std::string> B, C;
+};
+
+void ExpectTheWinnerAlone(const Crossing& order) {
   RunDir dir;
   PreparedWithPat(dir);
   WriteFile(dir / "QMDATA.DAT", "yesterday's list");
   ASSERT_EQ(chmod((dir / "QMDATA.DAT").c_str(), 0644), 0);
   TempDir events;
   ChildProcess a, b, c, d;
-  // A's check that the name still leads to its lock waits until D has
-  // tried the lock, so that A holds it meanwhile.
   StartProcess(a, Role(dir, events, "A",
                        {"GREET_SHIM_AFTER_exchange1=B.open1,C.open1",
                         "GREET_SHIM_AFTER_look1=D.lock1"}));
-  StartProcess(b, Role(dir, events, "B", {"GREET_SHIM_AFTER_exchange1=A.exchange1"}));
-  StartProcess(c, Role(dir, events, "C",
-                       {"GREET_SHIM_AFTER_exchange1=B.exchange1",
-                        // After B's swap-back, or once B has looked and waits.
-                        "GREET_SHIM_AFTER_exchange2=B.exchange2|B.look1"}));
+  std::vector<std::string> afterB = {"GREET_SHIM_AFTER_exchange1=A.exchange1"};
+  afterB.insert(afterB.end(), order.B.begin(), order.B.end());
+  std::vector<std::string> afterC = {"GREET_SHIM_AFTER_exchange1=B.exchange1"};
+  afterC.insert(afterC.end(), order.C.begin(), order.C.end());
+  StartProcess(b, Role(dir, events, "B", afterB));
+  StartProcess(c, Role(dir, events, "C", afterC));
   RunResult rb = FinishProcess(b), rc = FinishProcess(c);
   StartProcess(d, Role(dir, events, "D", {}));
   RunResult rd = FinishProcess(d), ra = FinishProcess(a);
 
   EXPECT_EQ(ra.ExitCode, 0) << ra.Stderr;
-  for (const RunResult* r : {&rb, &rc}) {
+  for (const RunResult* r : {&rb, &rc, &rd}) {
     EXPECT_EQ(r->ExitCode, 32) << r->Stderr;
     EXPECT_NE(r->Stderr.find("another greet is running in "), std::string::npos) << r->Stderr;
   }
-  EXPECT_EQ(rd.ExitCode, 32) << rd.Stderr;
-  EXPECT_NE(rd.Stderr.find("another greet is running in "), std::string::npos) << rd.Stderr;
   EXPECT_NE(dir.List().find("New Callers In The Last 7 Days\r\n"), std::string::npos) << dir.List();
   EXPECT_NE(dir.Display().find("@PAUSE@"), std::string::npos);
   EXPECT_EQ(HiddenLists(dir.Path), "");
+}
+
+// C's exchange crosses B's before B has put A's list back: B sees C's file
+// under the name and waits; C, the latest, backs off first, then B.
+TEST(ListRace, TheLatestOfTwoCrossedExchangesBacksOffFirst) {
+  ExpectTheWinnerAlone({{"GREET_SHIM_AFTER_look1=C.exchange1", "GREET_SHIM_AFTER_exchange2=C.exchange1"},
+                        {"GREET_SHIM_AFTER_exchange2=B.exchange2|B.look1"}});
+}
+
+// C's exchange comes between B's look (which found its own file under the
+// name) and B's swap-back: B puts A's list back all the same, and each run
+// removes its own fresh file from under the other's hidden name.
+TEST(ListRace, AnExchangeBetweenTheLookAndTheSwapBackLeavesNothing) {
+  ExpectTheWinnerAlone({{"GREET_SHIM_AFTER_exchange2=C.exchange1"},
+                        {"GREET_SHIM_AFTER_exchange1=B.exchange1,B.look1"}});
 }
 
 // A name that leads elsewhere each time the run has taken its lock: the
