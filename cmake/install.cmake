@@ -71,7 +71,7 @@ add_custom_target(man_pages ALL DEPENDS ${compressed_man_pages})
 # install puts it (the prefix is known only when the install runs).
 foreach(example_dir ${GREET_EXAMPLE_DIRS})
   get_filename_component(example_dir_name ${example_dir} NAME)
-  file(GLOB example_files ${CMAKE_SOURCE_DIR}/${example_dir}/*)
+  file(GLOB example_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${example_dir}/*)
   foreach(example ${example_files})
     install(CODE "
       set(example_source \"${example}\")
