@@ -31,12 +31,17 @@ function(greet_note_new_directories)
   set(greet_new_directories "${new}" PARENT_SCOPE)
 endfunction()
 
-# Gives those directories, now made, mode 0755.
-function(greet_set_new_directory_modes)
-  foreach(dir ${greet_new_directories})
+# Gives each of the paths that is a directory, and not a link, mode 0755.
+function(greet_open_directories)
+  foreach(dir ${ARGN})
     if(IS_DIRECTORY "${dir}" AND NOT IS_SYMLINK "${dir}")
       file(CHMOD "${dir}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
            GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     endif()
   endforeach()
+endfunction()
+
+# Gives the directories noted, now made, mode 0755.
+function(greet_set_new_directory_modes)
+  greet_open_directories(${greet_new_directories})
 endfunction()
