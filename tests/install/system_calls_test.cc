@@ -2,10 +2,12 @@
 // start, is one that their SystemCallFilter=@system-service allows. A call
 // outside it would fail there with EPERM (SystemCallErrorNumber=), so that a
 // run that works by hand and from cron would break under systemd alone. The
-// runs are traced with strace: a night's run as the BBS's account and one
-// as root, a run without its database, one without GREET.CFG (its report
-// and pause), and one ended by SIGTERM while it replaces the bulletin (the
-// signal injected at a chosen call, so that it always comes there).
+// runs are traced with strace: a night's run as the BBS's account, and as
+// root in root's own run directory and in the BBS's (where greet becomes
+// the BBS's account), a run without its database, one without GREET.CFG
+// (its report and pause), and one ended by SIGTERM while it replaces the
+// bulletin (the signal injected at a chosen call, so that it always comes
+// there).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -70,8 +72,9 @@ void OwnTreeAsNobody(const std::string& root) {
 
 struct TracedRun {
   const char* Name;
-  bool AsTheBbsAccount;  // as the units run it; else as root, in root's directory
-  const char* Removed;   // a file of the run directory taken away first, or ""
+  bool AsTheBbsAccount;   // as the units run it; else as root
+  bool TheBbssDirectory;  // the run directory the BBS's account's; else root's
+  const char* Removed;    // a file of the run directory taken away first, or ""
   const char* Inject;    // strace's -e inject= for the run, or ""
   int ExitCode;
   const char* Calls;     // a call that shows the run took its way
@@ -86,7 +89,9 @@ TEST_P(SystemCalls, EveryCallIsInTheUnitsFilter) {
   const std::string strace = ProgramPath("strace"), analyze = ProgramPath("systemd-analyze");
   if (strace.empty() || analyze.empty()) GTEST_SKIP() << "needs strace and systemd-analyze";
   const bool root = geteuid() == 0;
-  if (c.AsTheBbsAccount && root && !WhyNoUnprivilegedChild().empty())
+  if (!c.AsTheBbsAccount && c.TheBbssDirectory && !root)
+    GTEST_SKIP() << "a run as root in another account's directory needs root";
+  if (c.AsTheBbsAccount && !WhyNoUnprivilegedChild().empty())
     GTEST_SKIP() << WhyNoUnprivilegedChild();
 
   Command listing;
@@ -110,7 +115,7 @@ TEST_P(SystemCalls, EveryCallIsInTheUnitsFilter) {
   ASSERT_EQ(RunProcess(users).ExitCode, 0);
   WriteFile(run / "NEWUSERS.BBS", "yesterday's bulletin\r\n");
   if (*c.Removed) std::filesystem::remove(run / c.Removed);
-  if (c.AsTheBbsAccount && root) {
+  if (c.TheBbssDirectory && root) {
     OwnTreeAsNobody(run.Path);
     OwnTreeAsNobody(traces.Path);
   }
@@ -145,12 +150,13 @@ TEST_P(SystemCalls, EveryCallIsInTheUnitsFilter) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, SystemCalls,
     ::testing::Values(
-        TracedRun{"ANightsRun", true, "", "", 0, "renameat"},
-        TracedRun{"AsRoot", false, "", "", 0, "renameat"},
-        TracedRun{"WithoutTheDatabase", true, "DATA/ALLUSERS.DAT", "", 2, "openat"},
-        TracedRun{"WithoutItsSettings", true, "GREET.CFG", "", 2, "ppoll"},
+        TracedRun{"ANightsRun", true, true, "", "", 0, "renameat"},
+        TracedRun{"AsRoot", false, false, "", "", 0, "renameat"},
+        TracedRun{"AsRootInTheBbssDirectory", false, true, "", "", 0, "setresuid"},
+        TracedRun{"WithoutTheDatabase", true, true, "DATA/ALLUSERS.DAT", "", 2, "openat"},
+        TracedRun{"WithoutItsSettings", true, true, "GREET.CFG", "", 2, "ppoll"},
         // The temporary bulletin made, its mode set: the signal's end removes it.
-        TracedRun{"EndedBySigterm", true, "", "fchmod:signal=SIGTERM:when=1", 143, "unlinkat"}),
+        TracedRun{"EndedBySigterm", true, true, "", "fchmod:signal=SIGTERM:when=1", 143, "unlinkat"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
