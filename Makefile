@@ -5,7 +5,7 @@
 #   normal build only: the sanitizer build is never installed).
 # make fuzz: build the fuzz targets with clang and run each for FUZZ_SECONDS.
 # make install: install greet and greet-view (stripped), their man pages, the
-#   copyright file and the changelog (PREFIX, DESTDIR).
+#   README, the copyright file, the changelog and the examples (PREFIX, DESTDIR).
 JOBS ?= $(shell nproc)
 # Tests at once: a dozen more than the cores, as the tests that wait out the
 # missing-file report's 4-second pause (about fourteen) hold a slot each

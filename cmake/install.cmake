@@ -1,9 +1,31 @@
 # Install rules (cmake --install, make install, cpack): the programs, stripped,
 # into the binary directory, each man page compressed into its section's
 # directory, and the scheduling examples under the documentation directory
-# (cmake/package.cmake adds the copyright file and the changelog). The lists
-# GREET_INSTALLED_PROGRAMS, GREET_MAN_PAGES and GREET_EXAMPLE_DIRS come from
-# the top-level CMakeLists.txt.
+# (cmake/package.cmake adds the copyright file, the changelog and the
+# README). The lists GREET_INSTALLED_PROGRAMS, GREET_MAN_PAGES and
+# GREET_EXAMPLE_DIRS come from the top-level CMakeLists.txt. Every mode is
+# the install's own: programs 0755, files 0644, and the directories it makes
+# 0755 (cmake/install_directories.cmake), whatever the umask.
+
+# The first rule: which directories on the way to the destinations are
+# still to be made (the last rule, in CMakeLists.txt, gives them 0755).
+set(install_destinations ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DOCDIR})
+# man/NAME.SECTION goes to MANDIR/manSECTION.
+foreach(page ${GREET_MAN_PAGES})
+  get_filename_component(page_name ${page} NAME)
+  string(REGEX REPLACE "^.*\\.([1-9])[^.]*$" "\\1" man_section_${page_name} ${page_name})
+  list(APPEND install_destinations ${CMAKE_INSTALL_MANDIR}/man${man_section_${page_name}})
+endforeach()
+foreach(example_dir ${GREET_EXAMPLE_DIRS})
+  get_filename_component(example_dir_name ${example_dir} NAME)
+  list(APPEND install_destinations ${CMAKE_INSTALL_DOCDIR}/examples/${example_dir_name})
+endforeach()
+list(TRANSFORM install_destinations PREPEND "\"")
+list(TRANSFORM install_destinations APPEND "\"")
+list(JOIN install_destinations " " install_destinations)
+install(CODE "
+  include(\"${CMAKE_SOURCE_DIR}/cmake/install_directories.cmake\")
+  greet_note_new_directories(${install_destinations})")
 
 install(TARGETS ${GREET_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Installed as Debian's dh_strip leaves a program: without its symbols, its
@@ -22,18 +44,24 @@ if(CMAKE_STRIP)
   endforeach()
 endif()
 
-# man/NAME.SECTION becomes MANDIR/manSECTION/NAME.SECTION.gz.
+# A file compressed at build time as Debian ships it (cmake/gzip_file.cmake);
+# package.cmake uses it too.
 find_program(GZIP_PROGRAM gzip REQUIRED)
+function(greet_gzip input output what)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DGZIP=${GZIP_PROGRAM} -DINPUT=${input}
+            -DOUTPUT=${output} -P ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
+    DEPENDS ${input} ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
+    COMMENT "Compressing ${what}" VERBATIM)
+endfunction()
+
+# man/NAME.SECTION becomes MANDIR/manSECTION/NAME.SECTION.gz.
 set(compressed_man_pages)
 foreach(page ${GREET_MAN_PAGES})
   get_filename_component(page_name ${page} NAME)
-  string(REGEX REPLACE "^.*\\.([1-9])[^.]*$" "\\1" section ${page_name})
+  set(section ${man_section_${page_name}})
   set(compressed ${CMAKE_BINARY_DIR}/man/${page_name}.gz)
-  add_custom_command(OUTPUT ${compressed}
-    COMMAND ${CMAKE_COMMAND} -DGZIP=${GZIP_PROGRAM} -DINPUT=${CMAKE_SOURCE_DIR}/${page}
-            -DOUTPUT=${compressed} -P ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
-    DEPENDS ${CMAKE_SOURCE_DIR}/${page} ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
-    COMMENT "Compressing ${page}")
+  greet_gzip(${CMAKE_SOURCE_DIR}/${page} ${compressed} ${page})
   list(APPEND compressed_man_pages ${compressed})
   install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
@@ -43,7 +71,7 @@ add_custom_target(man_pages ALL DEPENDS ${compressed_man_pages})
 # install puts it (the prefix is known only when the install runs).
 foreach(example_dir ${GREET_EXAMPLE_DIRS})
   get_filename_component(example_dir_name ${example_dir} NAME)
-  file(GLOB example_files ${CMAKE_SOURCE_DIR}/${example_dir}/*)
+  file(GLOB example_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${example_dir}/*)
   foreach(example ${example_files})
     install(CODE "
       set(example_source \"${example}\")

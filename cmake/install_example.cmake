@@ -15,4 +15,5 @@ string(REPLACE "/usr/local/bin/greet" "${example_bindir}/greet" example_text "${
 string(MD5 destination_key "$ENV{DESTDIR}${example_destination}")
 set(staged "${example_stage}/${destination_key}/${example_name}")
 file(WRITE "${staged}" "${example_text}")
-file(INSTALL DESTINATION "${example_destination}" TYPE FILE FILES "${staged}")
+file(INSTALL DESTINATION "${example_destination}" TYPE FILE FILES "${staged}"
+     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

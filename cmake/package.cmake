@@ -1,10 +1,14 @@
 # The Debian package, `cpack -G DEB` in the build directory: greet and
 # greet-view in /usr/bin, their man pages in /usr/share/man, and in
-# /usr/share/doc/greet the examples, the copyright file and the changelog,
-# whatever CMAKE_INSTALL_PREFIX the build has. The copyright file and the
-# changelog are installed by `make install` as well. Two packages built from
-# one commit are the same bytes: every file carries SOURCE_DATE_EPOCH as its
-# time (cmake/package_time.cmake), the gzip files no time at all.
+# /usr/share/doc/greet the examples, the copyright file, the changelog and
+# the README, whatever CMAKE_INSTALL_PREFIX the build has. The copyright
+# file, the changelog and the README are installed by `make install` as
+# well. Two packages built from one commit are the same bytes, whatever the
+# builder's umask: every file carries SOURCE_DATE_EPOCH as its time
+# (cmake/package_time.cmake), the gzip files no time at all, and every mode
+# is set by the build: the files' by the install (cmake/install.cmake), the
+# directories' by cmake/package_directories.cmake, the archive's members' by
+# cmake/deb_members.cmake.
 
 # Who maintains a package is whoever builds it: the default names them as
 # Debian's own tools do, from DEBFULLNAME and DEBEMAIL (or a DEBEMAIL of
@@ -33,8 +37,8 @@ endif()
 message(STATUS "Debian package: Maintainer ${GREET_PACKAGE_MAINTAINER}, ${homepage} "
                "(GREET_PACKAGE_MAINTAINER and GREET_PACKAGE_HOMEPAGE set them)")
 
-# The copyright file from LICENSE and the changelog from CHANGELOG.md, made
-# at build time. The Maintainer reaches the changelog through a file that is
+# The copyright file from LICENSE, the changelog from CHANGELOG.md and the
+# README compressed as Debian ships a document, made at build time. The Maintainer reaches the changelog through a file that is
 # rewritten only when it changes, so that make makes the changelog again.
 set(doc_dir ${CMAKE_BINARY_DIR}/doc)
 function(write_when_changed path text)
@@ -62,13 +66,12 @@ add_custom_command(OUTPUT ${doc_dir}/changelog
   DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${CMAKE_SOURCE_DIR}/cmake/debian_changelog.cmake
           ${doc_dir}/maintainer.txt
   COMMENT "Writing the Debian changelog from CHANGELOG.md" VERBATIM)
-add_custom_command(OUTPUT ${doc_dir}/changelog.gz
-  COMMAND ${CMAKE_COMMAND} -DGZIP=${GZIP_PROGRAM} -DINPUT=${doc_dir}/changelog
-          -DOUTPUT=${doc_dir}/changelog.gz -P ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
-  DEPENDS ${doc_dir}/changelog ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
-  COMMENT "Compressing the changelog" VERBATIM)
-add_custom_target(package_docs ALL DEPENDS ${doc_dir}/copyright ${doc_dir}/changelog.gz)
-install(FILES ${doc_dir}/copyright ${doc_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+greet_gzip(${doc_dir}/changelog ${doc_dir}/changelog.gz "the changelog")
+greet_gzip(${CMAKE_SOURCE_DIR}/README.md ${doc_dir}/README.md.gz "the README")
+add_custom_target(package_docs ALL
+  DEPENDS ${doc_dir}/copyright ${doc_dir}/changelog.gz ${doc_dir}/README.md.gz)
+install(FILES ${doc_dir}/copyright ${doc_dir}/changelog.gz ${doc_dir}/README.md.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The newest version of CHANGELOG.md and its day, read again whenever the
 # file changes: without git, the package's files carry that day.
@@ -133,8 +136,12 @@ endif()
 if(GREET_VIEW_PICTURE_PACKAGE)
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${GREET_VIEW_PICTURE_PACKAGE}")
 endif()
-# Read by cpack itself, when it packs: the time of the files.
+# Read by cpack itself, when it packs: the time of the files; before it
+# packs the staged tree, the modes of its directories; once the package is
+# made, the modes of its archive's members.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package_time.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package_directories.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/deb_members.cmake)
 set(CPACK_GREET_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 find_program(GIT_PROGRAM git)
 set(CPACK_GREET_GIT ${GIT_PROGRAM})

@@ -186,16 +186,34 @@ void PrintTo(const InstallCase& c, std::ostream* os) { *os << c.Prefix; }
 
 class Install : public ::testing::TestWithParam<InstallCase> {};
 
+// The modes of what was installed under `root`: every directory and program
+// (bin/) 0755, every other file 0644.
+void ExpectDebiansModes(const std::string& root) {
+  int seen = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const bool program = entry.path().parent_path().filename() == "bin";
+    std::ostringstream mode;
+    mode << std::oct << static_cast<int>(entry.symlink_status().permissions());
+    EXPECT_EQ(mode.str(), entry.is_directory() || program ? "755" : "644") << entry.path();
+    ++seen;
+  }
+  EXPECT_GT(seen, 10);
+}
+
 // Into DESTDIR under a prefix: a greet that runs, a page that man shows,
-// examples that name that greet, stripped programs, the copyright file and
-// the changelog.
+// examples that name that greet, stripped programs, the copyright file, the
+// changelog and the README; installed at umask 077, every directory it made
+// still 0755, every file 0644, every program 0755.
 TEST_P(Install, ProgramManPageAndExamples) {
   const InstallCase& c = GetParam();
   TempDir stage;
+  const mode_t umaskBefore = umask(077);
   RunResult r = Execute({CMAKE_COMMAND_PATH, "--install", Build, "--prefix", c.Prefix},
                         EnvironmentWith({"DESTDIR=" + stage.Path}));
+  umask(umaskBefore);
   ASSERT_EQ(r.ExitCode, 0) << Output(r);
   const std::string root = stage.Path + c.Prefix;
+  ExpectDebiansModes(stage.Path);
 
   RunResult version = Execute({root + "/bin/greet", "--version"});
   EXPECT_EQ(version.ExitCode, 0);
@@ -219,6 +237,9 @@ TEST_P(Install, ProgramManPageAndExamples) {
   EXPECT_TRUE(Contains(SectionsOf(GREET_BINARY), " .symtab "));
   EXPECT_EQ(ReadFile(root + "/share/doc/greet/copyright"), ReadFile(Build + "/doc/copyright"));
   EXPECT_EQ(ReadFile(root + "/share/doc/greet/changelog.gz"), ReadFile(Build + "/doc/changelog.gz"));
+  RunResult readme = Execute({"gzip", "-dc", root + "/share/doc/greet/README.md.gz"});
+  EXPECT_EQ(readme.ExitCode, 0);
+  EXPECT_TRUE(readme.Stdout == ReadFile(Source + "/README.md")) << "the README installed is not README.md";
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefixes, Install,
@@ -281,9 +302,12 @@ TEST_F(Package, DebianPackage) {
   for (const char* path :
        {" ./usr/bin/greet\n", " ./usr/share/man/man1/greet.1.gz\n", " ./usr/bin/greet-view\n",
         " ./usr/share/man/man1/greet-view.1.gz\n", " ./usr/share/doc/greet/copyright\n",
-        " ./usr/share/doc/greet/changelog.gz\n", " ./usr/share/doc/greet/examples/cron.d/greet\n",
+        " ./usr/share/doc/greet/changelog.gz\n", " ./usr/share/doc/greet/README.md.gz\n",
+        " ./usr/share/doc/greet/examples/cron.d/greet\n",
         " ./usr/share/doc/greet/examples/systemd/greet.service\n",
-        " ./usr/share/doc/greet/examples/systemd/greet.timer\n"})
+        " ./usr/share/doc/greet/examples/systemd/greet.timer\n",
+        " ./usr/share/doc/greet/examples/systemd/greet@.service\n",
+        " ./usr/share/doc/greet/examples/systemd/greet@.timer\n"})
     EXPECT_TRUE(Contains(contents, path)) << path << " not in\n" << contents;
   EXPECT_FALSE(Contains(contents, "/local/")) << contents;
 
@@ -301,8 +325,10 @@ TEST_F(Package, DebianPackage) {
 
   TempDir unpacked;
   ASSERT_EQ(Execute({"dpkg-deb", "-x", Deb, unpacked.Path}).ExitCode, 0);
-  EXPECT_TRUE(Contains(ReadFile(unpacked / "usr/share/doc/greet/examples/systemd/greet.service"),
-                       "\nExecStart=/usr/bin/greet\n"));
+  for (const char* unit : {"greet.service", "greet@.service"})
+    EXPECT_TRUE(Contains(ReadFile(unpacked / "usr/share/doc/greet/examples/systemd/" + unit),
+                         "\nExecStart=/usr/bin/greet\n"))
+        << unit;
   EXPECT_EQ(Execute({unpacked / "usr/bin/greet", "--version"}).Stdout,
             "greet " GREET_VERSION " (Greeter Ver 1.01)\n");
   ExpectStripped(unpacked / "usr/bin/greet");
@@ -373,7 +399,76 @@ TEST_F(Package, GzipFilesCarryNoTime) {
     EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0')) << "a time is stored";
     EXPECT_EQ(bytes[8], 2) << "not compressed at the highest level";
   }
-  EXPECT_EQ(found, 3);
+  EXPECT_EQ(found, 4);
+}
+
+// What the archive's header at `at` of a .deb says: the member's name, its
+// mode and its size; false past the end or at bytes that are no header.
+struct ArMember {
+  std::string Name, Mode;
+  std::size_t Size = 0;
+};
+
+bool ArMemberAt(const std::string& deb, std::size_t at, ArMember& member) {
+  if (at + 60 > deb.size() || deb.compare(at + 58, 2, "`\n") != 0) return false;
+  auto field = [&](std::size_t offset, std::size_t width) {
+    std::string text = deb.substr(at + offset, width);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  member.Name = field(0, 16);
+  member.Mode = field(40, 8);
+  member.Size = std::stoul(field(48, 10));
+  return true;
+}
+
+// Every entry as Debian wants it, owned by root: directories and the
+// programs 0755, every other file 0644; and the archive's members 0644, as
+// dpkg-deb writes them.
+TEST_F(Package, ModesAreDebians) {
+  int entries = 0;
+  for (const std::string& line : SplitLines(Execute({"dpkg-deb", "-c", Deb}).Stdout)) {
+    std::istringstream fields(line);
+    std::string mode, owner, name;
+    fields >> mode >> owner;
+    name = line.substr(line.rfind(' ') + 1);
+    SCOPED_TRACE(line);
+    ++entries;
+    EXPECT_EQ(owner, "root/root");
+    if (name.ends_with("/")) EXPECT_EQ(mode, "drwxr-xr-x");
+    else if (name.starts_with("./usr/bin/")) EXPECT_EQ(mode, "-rwxr-xr-x");
+    else EXPECT_EQ(mode, "-rw-r--r--");
+  }
+  EXPECT_GT(entries, 10);
+
+  const std::string bytes = ReadFile(Deb);
+  ASSERT_TRUE(bytes.starts_with("!<arch>\n"));
+  std::vector<std::string> names;
+  ArMember member;
+  for (std::size_t at = 8; ArMemberAt(bytes, at, member); at += 60 + member.Size + member.Size % 2) {
+    names.push_back(member.Name);
+    EXPECT_EQ(member.Mode, "100644") << member.Name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"debian-binary", "control.tar.gz", "data.tar.gz"}));
+}
+
+// The package made again at umask 002, 022 and 077 is the same bytes as
+// the one made for these tests: nothing of it comes from the builder's
+// umask (a umask of 002 once gave directories of 0775 and members of 0664),
+// so that lintian's verdict on that one (LintianFindsNothing) holds for all.
+TEST_F(Package, SameBytesAtAnyUmask) {
+  const std::string made = ReadFile(Deb);
+  for (mode_t mask : {mode_t(002), mode_t(022), mode_t(077)}) {
+    SCOPED_TRACE("umask 0" + std::to_string(mask / 8) + std::to_string(mask % 8));
+    TempDir out;
+    std::string log;
+    const mode_t umaskBefore = umask(mask);
+    std::string deb = PackageOf(Build, out.Path, EnvironmentWith({}, {"SOURCE_DATE_EPOCH="}), log);
+    umask(umaskBefore);
+    ASSERT_FALSE(deb.empty()) << log;
+    EXPECT_TRUE(ReadFile(deb) == made) << "the packages differ:\n"
+                                       << Execute({"dpkg-deb", "-c", deb}).Stdout << "against\n"
+                                       << Execute({"dpkg-deb", "-c", Deb}).Stdout;
+  }
 }
 
 // The time of every file: SOURCE_DATE_EPOCH when the builder set it, else
@@ -444,32 +539,90 @@ TEST(Pictures, WithoutTheLibraryTheMessageNamesItsPackage) {
   EXPECT_FALSE(FileExists(dir / "bulletin.png"));
 }
 
-// The committed units, as a sysop installs them, pass systemd's own check;
-// the copy checked names the built greet, since theirs is not installed here.
-TEST(Schedules, SystemdAcceptsTheServiceAndTimer) {
-  const std::string service = ReadFile(Source + "/examples/systemd/greet.service");
-  const std::string timer = ReadFile(Source + "/examples/systemd/greet.timer");
-  std::vector<std::string> entries = Entries(Source + "/examples/systemd/greet.service");
-  std::set<std::string> settings(entries.begin(), entries.end());
-  for (const char* wanted : {"Type=oneshot", "StandardInput=null", "StandardOutput=journal",
-                             "ExecStart=/usr/local/bin/greet"})
-    EXPECT_TRUE(settings.count(wanted)) << wanted;
-  EXPECT_TRUE(Contains(service, "\nWorkingDirectory=/"));
-  EXPECT_TRUE(Contains(service, "\nUser="));
-  EXPECT_FALSE(settings.count("User=root"));
-  EXPECT_TRUE(Contains(timer, "\nPersistent=true\n"));
+// The systemd examples: the service and its timer, and the template of both
+// for a run directory that the instance names.
+const char* const Units[] = {"greet.service", "greet.timer", "greet@.service", "greet@.timer"};
 
-  TempDir dir;
-  WriteFile(dir / "greet.service",
-            Replaced(service, "ExecStart=/usr/local/bin/greet", "ExecStart=" GREET_BINARY));
-  WriteFile(dir / "greet.timer", timer);
-  // Documentation=man:greet(1) is looked up too.
-  MakeDirs(dir / "man/man1");
-  std::filesystem::copy_file(Build + "/man/greet.1.gz", dir / "man/man1/greet.1.gz");
-  RunResult r = Execute({"systemd-analyze", "verify", dir / "greet.service", dir / "greet.timer"},
-                        EnvironmentWith({"MANPATH=" + dir / "man"}));
+std::set<std::string> SettingsOf(const std::string& unit) {
+  std::vector<std::string> entries = Entries(Source + "/examples/systemd/" + unit);
+  return std::set<std::string>(entries.begin(), entries.end());
+}
+
+// Both services run greet once as the BBS's account, with standard output
+// thrown away and standard error left to the journal, in a sandbox that
+// allows what greet's work needs and nothing more: the run directory (the
+// template's from its instance) the only one written.
+TEST(Schedules, TheServicesRunGreetSandboxed) {
+  for (const char* service : {"greet.service", "greet@.service"}) {
+    SCOPED_TRACE(service);
+    const std::set<std::string> settings = SettingsOf(service);
+    for (const char* wanted :
+         {"Type=oneshot", "ExecStart=/usr/local/bin/greet", "StandardInput=null", "StandardOutput=null",
+          "ProtectSystem=strict", "PrivateTmp=yes", "PrivateDevices=yes", "PrivateNetwork=yes",
+          "NoNewPrivileges=yes", "CapabilityBoundingSet=", "RestrictAddressFamilies=none",
+          "SystemCallFilter=@system-service", "SystemCallErrorNumber=EPERM",
+          "SystemCallArchitectures=native", "MemoryDenyWriteExecute=yes", "ProtectProc=invisible",
+          "UMask=0022"})
+      EXPECT_TRUE(settings.count(wanted)) << wanted;
+    std::string user, dir, writable;
+    for (const std::string& setting : settings) {
+      EXPECT_FALSE(setting.starts_with("StandardError=")) << setting;
+      if (setting.starts_with("User=")) user = setting.substr(5);
+      if (setting.starts_with("WorkingDirectory=")) dir = setting.substr(17);
+      if (setting.starts_with("ReadWritePaths=")) writable = setting.substr(15);
+    }
+    EXPECT_FALSE(user.empty() || user == "root") << user;
+    EXPECT_FALSE(dir.empty());
+    EXPECT_EQ(writable, dir);
+  }
+  EXPECT_TRUE(SettingsOf("greet@.service").count("WorkingDirectory=%f"));
+  for (const char* timer : {"greet.timer", "greet@.timer"})
+    EXPECT_TRUE(SettingsOf(timer).count("Persistent=true")) << timer;
+}
+
+// Copies of the units as a sysop installs them, but for ExecStart, which
+// names the built greet (theirs is not installed here), and the man page
+// that Documentation= names, which systemd-analyze looks up.
+struct InstalledUnits {
+  TempDir Dir;
+  InstalledUnits() {
+    for (const char* unit : Units)
+      WriteFile(Dir / unit, Replaced(ReadFile(Source + "/examples/systemd/" + unit),
+                                     "ExecStart=/usr/local/bin/greet", "ExecStart=" GREET_BINARY));
+    MakeDirs(Dir / "man/man1");
+    std::filesystem::copy_file(Build + "/man/greet.1.gz", Dir / "man/man1/greet.1.gz");
+  }
+};
+
+// The units pass systemd's own check, the template's instance for /srv/bbs
+// as well; nothing to say about any of them.
+TEST(Schedules, SystemdAcceptsTheUnits) {
+  if (ProgramPath("systemd-analyze").empty()) GTEST_SKIP() << "systemd-analyze is not installed";
+  InstalledUnits units;
+  std::vector<std::string> verify = {"systemd-analyze", "verify"};
+  for (const char* unit : Units) verify.push_back(units.Dir / unit);
+  verify.push_back(units.Dir / "greet@srv-bbs.service");
+  verify.push_back(units.Dir / "greet@srv-bbs.timer");
+  RunResult r = Execute(verify, EnvironmentWith({"MANPATH=" + units.Dir / "man"}));
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(Output(r), "");
+}
+
+// systemd-analyze rates each service's exposure 2.0 or better (0 is the
+// safest, 10 the service without a sandbox) from the unit file alone.
+TEST(Schedules, TheServicesRateTwoOrBetter) {
+  if (ProgramPath("systemd-analyze").empty()) GTEST_SKIP() << "systemd-analyze is not installed";
+  InstalledUnits units;
+  for (const char* service : {"greet.service", "greet@srv-bbs.service"}) {
+    SCOPED_TRACE(service);
+    RunResult r = Execute({"systemd-analyze", "security", "--offline=yes", "--threshold=20",
+                           units.Dir / service});
+    EXPECT_EQ(r.ExitCode, 0) << Output(r);
+    const std::string said = "Overall exposure level for " + std::string(service) + ": ";
+    std::size_t at = r.Stdout.find(said);
+    ASSERT_NE(at, std::string::npos) << Output(r);
+    EXPECT_LE(std::stod(r.Stdout.substr(at + said.size())), 2.0) << r.Stdout.substr(at);
+  }
 }
 
 // The cron.d entry (the README's nightly line, as a BBS account) in a run
@@ -574,9 +727,10 @@ std::vector<Scheduled> ScheduledLines() {
   }
   for (const std::string& entry : Entries(Source + "/examples/cron.d/greet"))
     TakeIfScheduled(lines, "examples/cron.d/greet", entry);
-  for (const std::string& entry : Entries(Source + "/examples/systemd/greet.service"))
-    if (entry.rfind("ExecStart=", 0) == 0)
-      TakeIfScheduled(lines, "examples/systemd/greet.service", entry);
+  for (const char* unit : {"greet.service", "greet@.service"})
+    for (const std::string& entry : Entries(Source + "/examples/systemd/" + unit))
+      if (entry.rfind("ExecStart=", 0) == 0)
+        TakeIfScheduled(lines, std::string("examples/systemd/") + unit, entry);
   return lines;
 }
 
@@ -594,7 +748,8 @@ TEST(Schedules, EveryScheduledCommandLineNamesTheInstalledProgramsAndRuns) {
   for (const Scheduled& s : lines) where.insert(s.Where);
   EXPECT_EQ(where, (std::set<std::string>{"README.md", "man/greet.1", "man/greet-view.1",
                                           "examples/cron.d/greet",
-                                          "examples/systemd/greet.service"}));
+                                          "examples/systemd/greet.service",
+                                          "examples/systemd/greet@.service"}));
 
   TempDir stage;
   RunResult installed = Execute({CMAKE_COMMAND_PATH, "--install", Build, "--prefix", "/usr/local"},
