@@ -55,8 +55,10 @@ int Answer(const std::string& text) {
 }
 
 void Program() {
-  // First in the exit chain, so last to run: it sees the end that counts.
+  // First in the exit chain, so last to run: it sees the end that counts,
+  // the screen's picture too (ended second to last).
   StartDiagnosis();
+  ChainScreenEnd();
   ConsoleStartup();
   StartWindowManager();
   CalendarStartup();
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
   InstallSignalHandlers();
   // Before any file of the run, and before the screen: a refused run
   // directory ends here, having read nothing.
-  if (int refused = TakeRunIdentity()) return refused;
+  if (int refused = TellRunIdentity(TakeRunIdentity())) return refused;
   StartTerminalView();
   return RunProgram(Program);
 }

@@ -10,8 +10,9 @@ static TextFile ColourText;
 // failed existence test. Kept: the rectangle is fixed at 80 x 25 whatever
 // the screen's size (rows below the 25th stay as they were), and the texts
 // name the program's DOS file, GREET.EXE.
-[[noreturn]] static void ReportMissingColours(int refused) {
+[[noreturn]] static void ReportMissingColours(const Failure& refused) {
   Report.MissingSettings = Concern::Colours;
+  Report.SettingsFailure = refused;
   Report.Concerning = Concern::Screen;
   SetTextBackground(0);
   SetConsoleWindow(1, 1, 80, 25);
@@ -30,7 +31,7 @@ static TextFile ColourText;
   ConsoleLineEnd();
   ConsoleWrite("running GREET.EXE");
   ConsoleLineEnd();
-  EndMissingFileReport(refused);
+  EndMissingFileReport(refused.Code);
 }
 
 void ReadColours() {
@@ -38,8 +39,8 @@ void ReadColours() {
   // this line stands half a column left of the others, as it always has.
   ShowProgress(4, "Reading Colors", 53);
   Report.Concerning = Concern::Colours;
-  if (int refused = OpenSettingsFile(ColourText, ColourFileName)) ReportMissingColours(refused);
-  Report.ColourFile = ColourText.Identity;
+  if (Failure refused = OpenSettingsFile(ColourText, ColourFileName)) ReportMissingColours(refused);
+  Report.Files.Colours = ColourText.Identity;
 
   // Each line as it stands: no trimming, no case change.
   ReadSettingsLine(ColourText, Report.Colours.CallerColour);

@@ -8,8 +8,9 @@
 static TextFile ConfigText;
 
 // Ends with the code of the failed existence test.
-[[noreturn]] static void ReportMissingConfiguration(int refused) {
+[[noreturn]] static void ReportMissingConfiguration(const Failure& refused) {
   Report.MissingSettings = Concern::Config;
+  Report.SettingsFailure = refused;
   Report.Concerning = Concern::Screen;
   ClearConsoleWindow();
   MoveCursor(1, 5);
@@ -22,7 +23,7 @@ static TextFile ConfigText;
   // last two onto the next row.
   ConsoleWrite("Please run VOVERUDA.EXE to create the GREET.CFG file first");
   ConsoleLineEnd();
-  EndMissingFileReport(refused);
+  EndMissingFileReport(refused.Code);
 }
 
 static Text ReadConfigLine() {
@@ -44,9 +45,9 @@ static std::int16_t ReadConfigNumber() {
 void ReadConfiguration() {
   ShowProgress(3, "Reading Configuration", 54);
   Report.Concerning = Concern::Config;
-  if (int refused = OpenSettingsFile(ConfigText, ConfigFileName))
+  if (Failure refused = OpenSettingsFile(ConfigText, ConfigFileName))
     ReportMissingConfiguration(refused);
-  Report.ConfigFile = ConfigText.Identity;
+  Report.Files.Config = ConfigText.Identity;
 
   ReadConfigLine();  // line 1: not used
   Report.Config.HeaderTitle1 = TrimRight(ReadConfigLine());

@@ -11,10 +11,13 @@
 #include "platform/base/diagnostic.h"
 #include "platform/base/error_codes.h"
 #include "platform/base/file_trust.h"
+#include "platform/base/path_walk.h"
 #include "platform/base/runtime.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_path.h"
-#include "platform/dos/replace_file.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/host/terminal_view.h"
+#include "platform/program/program.h"
 #include "report/report.h"
 #include "vevede/vevede.h"
 
@@ -51,11 +54,12 @@ std::string Code(int code) {
   return text;
 }
 
-// The system's words for the failure that ended the run, else greet's own.
-std::string ReasonOf(int code) {
-  std::string noted = ReasonFor(code);
-  if (!noted.empty()) return noted;
-  switch (code) {
+// The failure's own words, else the system's for its errno, else greet's
+// own for its code.
+std::string ReasonOf(const Failure& failure) {
+  if (!failure.Reason.empty()) return failure.Reason;
+  if (failure.Error != 0) return std::strerror(failure.Error);
+  switch (failure.Code) {
     case DosFileNotFound: return std::strerror(ENOENT);
     case DosPathNotFound: return "a directory on the way is missing";
     case DosNoHandles: return std::strerror(EMFILE);
@@ -87,7 +91,7 @@ std::string BulletinOutcome() {
                ? "today's bulletin was written to standard output"
                : "today's bulletin " + Shown(Concern::DisplayFile) + " was written";
   // Written in place and begun: what is there is neither old nor whole.
-  bool partWritten = Report.DisplayInPlace && !PendingReplacement.Active;
+  bool partWritten = Report.DisplayInPlace;
   if (Report.Config.DisplayFileName.Empty())
     return partWritten ? "the bulletin on standard output is incomplete"
                        : "no bulletin was written to standard output";
@@ -122,8 +126,8 @@ std::string WindowLine() {
          std::string(ErrorMessage(WindowManager.LastError).View()) + ")";
 }
 
-std::string MissingSettingsLine(int code) {
-  std::string line = Shown(Report.MissingSettings) + ": " + ReasonOf(code);
+std::string MissingSettingsLine() {
+  std::string line = Shown(Report.MissingSettings) + ": " + ReasonOf(Report.SettingsFailure);
   const char* name = Report.MissingSettings == Concern::Config ? ConfigFileName : ColourFileName;
   line += " (greet reads " + std::string(name) +
           " from the current directory: start it in its run directory";
@@ -153,14 +157,48 @@ std::string UntrustedSettingsLine() {
   return line;
 }
 
-std::string RunErrorLine(int code) {
+// A refusal whose line is more than the file the run works on: what a rule
+// refused, and why.
+std::string RefusalLine(const Failure& failure) {
+  switch (failure.Kind) {
+    case FailureKind::Plain: break;
+    case FailureKind::Refused:
+    case FailureKind::UntrustedDirectory:
+      return MessagePath(failure.Subject) + ": " + failure.Reason;
+    case FailureKind::AnotherRun:
+      return "another greet is running in " + MessagePath(failure.Subject) + "; try again later";
+    case FailureKind::AnotherReplacing:
+      return "another greet is replacing " + std::string(NewCallerListName) + " in " +
+             MessagePath(failure.Subject) + "; try again later";
+  }
+  return "";
+}
+
+std::string RunErrorLine(const Failure& failure) {
+  int code = failure.Code;
+  if (failure.Kind != FailureKind::Plain) return RefusalLine(failure);
   if (code == DosInvalidHandle && Report.Concerning == Concern::DisplayFile &&
       Report.Config.DisplayFileName.Empty())
     return "standard output: closed when greet started, and GREET.CFG's empty line 5 sends "
            "the bulletin there (run-time error 006)";
   if (Internal(code))
     return "internal error: run-time error " + Code(code) + " on " + Shown(Report.Concerning);
-  return Shown(Report.Concerning) + ": " + ReasonOf(code) + " (run-time error " + Code(code) + ")";
+  return Shown(Report.Concerning) + ": " + ReasonOf(failure) + " (run-time error " + Code(code) +
+         ")";
+}
+
+// Off a terminal the screen's picture is the run's log (cron's mail, a
+// file, the journal): a picture that standard output would not take ends a
+// run that had gone well with the write's code, told as such. A write that
+// a signal gave up leaves the signal's end.
+bool PictureLost() {
+  int lost = Terminal.PictureError;
+  if (lost == 0 || lost == EINTR || Runtime.ExitCode != 0 || Runtime.RunErrorRaised) return false;
+  Runtime.ExitCode = DosErrorFromErrno(lost);
+  Diagnostic.Line.clear();
+  SetDiagnostic("standard output: " + std::string(std::strerror(lost)) +
+                " (the screen's picture was lost)");
+  return true;
 }
 
 void DiagnoseEnd() {
@@ -172,22 +210,21 @@ void DiagnoseEnd() {
   // after it.
   if (!failed || (code == 255 && !Runtime.RunErrorRaised)) {
     Diagnostic.Line.clear();
-    if (!failed) SetDiagnosticOutcome(BulletinOutcome());
+    if (!failed && PictureLost()) SetDiagnosticOutcome(BulletinOutcome());
     return;
   }
-  // A refusal below told its own cause first (a directory others can write,
-  // a file of the run in the bulletin's place, another run's lock).
+  // A refusal of the report's own told its cause first.
   if (!Runtime.RunErrorRaised || Diagnostic.Line.empty()) {
     std::string line;
     // A signal's end (128 + n) is the last end made, whatever came before.
     if (Runtime.RunErrorRaised)
-      line = RunErrorLine(code);
+      line = RunErrorLine(Runtime.EndFailure);
     else if (code > 128 && code < 128 + 65)
       line = SignalLine(code - 128);
     else if (Report.UntrustedSettings != Concern::None)
       line = UntrustedSettingsLine();
     else if (Report.MissingSettings != Concern::None)
-      line = MissingSettingsLine(code);
+      line = MissingSettingsLine();
     else if (WindowManager.ErrorAborted)
       line = WindowLine();
     else
@@ -195,11 +232,40 @@ void DiagnoseEnd() {
     Diagnostic.Line.clear();
     SetDiagnostic(line);
   }
-  // Last: its look at the bulletin notes words of its own.
   SetDiagnosticOutcome(BulletinOutcome());
 }
 
 }  // namespace
+
+int TellRunIdentity(const RunIdentity& identity) {
+  const OwnerOutcome& outcome = identity.Outcome;
+  std::string here = MessagePath("");
+  std::string line;
+  switch (outcome.Result) {
+    case OwnerTaken::Stayed: return 0;
+    case OwnerTaken::Became:
+      Diagnostic.Coda = "run as " + outcome.Account + ", the run directory's owner";
+      return 0;
+    case OwnerTaken::Refused:
+      line = here + ": another account can write this run directory (" +
+             OwnershipText(OwnershipOf(identity.Directory)) +
+             "); run as root, greet starts only in a run directory that no other account can " +
+             "write, or in one that another account owns, which it then runs as: chmod go-w " +
+             here + ", or give the directory to the BBS's account (chown); nothing was read " +
+             "or written";
+      break;
+    case OwnerTaken::Failed:
+      line = identity.Unseen
+                 ? here + ": cannot look at the run directory: " + std::strerror(outcome.Error)
+                 : here + ": cannot run as " + outcome.Account +
+                       ", the run directory's owner: " + std::strerror(outcome.Error) +
+                       "; nothing was read or written";
+      break;
+  }
+  SetDiagnostic(line);
+  WriteDiagnostic();
+  return DosAccessDenied;
+}
 
 void StartDiagnosis() {
   Report.PreviousExitHandler = Runtime.ExitHandler;

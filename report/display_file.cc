@@ -10,7 +10,6 @@
 #include "platform/base/error_codes.h"
 #include "platform/base/runtime.h"
 #include "platform/dos/dos_files.h"
-#include "platform/dos/replace_file.h"
 #include "report/report.h"
 #include "util/strings.h"
 
@@ -47,14 +46,6 @@ static void WriteTitleLine(std::string_view colour, const ShortString<255>& titl
 // at its create and again just before the rename that puts it in place.
 // Standard output redirected onto QMDATA.DAT is refused too: the copy would
 // read back what it appends and never end.
-static int InputsOfTheRun(FileIdentity (&inputs)[4]) {
-  inputs[0] = Report.NewCallerList.Identity;
-  inputs[1] = Report.UserFile.Identity;
-  inputs[2] = Report.ConfigFile;
-  inputs[3] = Report.ColourFile;
-  return 4;
-}
-
 static bool StandardOutputIsAnInput(const FileIdentity (&inputs)[4]) {
   FileIdentity target = IdentifyHandle(STDOUT_FILENO);
   for (const FileIdentity& input : inputs)
@@ -68,19 +59,17 @@ void WriteDisplayFile() {
   Report.Config.HeaderTitle1 = CenterText(Report.Config.HeaderTitle1, 73);
 
   // Written whole: callers never see half a bulletin, whatever ends the run.
-  FileIdentity inputs[4];
-  int inputCount = InputsOfTheRun(inputs);
-  ClearReason();
+  const FileIdentity inputs[4] = {Report.Files.List, Report.Files.UserFile, Report.Files.Config,
+                                  Report.Files.Colours};
   Report.Concerning = Concern::DisplayFile;
   if (Report.Config.DisplayFileName.Empty() && StandardOutputIsAnInput(inputs)) {
     SetDiagnostic("standard output: is a file that this run reads, never written over");
     SetFileResult(DosAccessDenied);
   } else {
-    RewriteTextWhole(DisplayFile, inputs, inputCount);
+    RewriteTextWhole(DisplayFile, inputs, 4, &Report.DisplayLookUp);
   }
   CheckFileResult();
-  Report.DisplayInPlace =
-      !(PendingReplacement.Active && PendingReplacement.File.Fd == DisplayFile.Handle);
+  Report.DisplayInPlace = !TextReplacedWhole(DisplayFile);
 
   WriteWholeLine("@07@@CLS@@0F@");
   WriteWholeLine(BoxTop);

@@ -37,6 +37,7 @@ void RunDriver() {
 void EndRun() { EndRunWith(0); }
 
 void ResetReport() {
+  DosDropLookUp(Report.DisplayLookUp);
   Report = ReportState{};
   ResetWindowManager();
 }

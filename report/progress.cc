@@ -1,5 +1,4 @@
 // Progress lines: one centred line per stage in the console's current window.
-#include "platform/base/diagnostic.h"
 #include "platform/base/runtime.h"
 #include "platform/io/console.h"
 #include "report/report.h"
@@ -7,7 +6,6 @@
 
 void ShowProgress(int row, const ShortString<255>& text, std::uint8_t width) {
   Report.Concerning = Concern::Screen;
-  ClearReason();
   Report.ProgressText = CenterText(text, width);
   MoveCursor(2, row);
   ConsoleWrite(Report.ProgressText.View());

@@ -8,6 +8,7 @@
 #include "platform/base/short_string.h"
 #include "platform/io/record_file.h"
 #include "platform/io/text_file.h"
+#include "platform/program/program.h"
 #include "report/user_record.h"
 #include "vevede/vevede.h"
 
@@ -42,6 +43,18 @@ enum class Concern : std::uint8_t {
   DisplayFile,    // the bulletin
 };
 
+// The run's own files as their opens identified them (the display file as
+// its look-up found it, or the standard output it goes to): made once, as
+// each is opened, for the scan and the display writer alike, which never
+// write one of them over another.
+struct RunFiles {
+  FileIdentity Config;   // GREET.CFG
+  FileIdentity Colours;  // COLORS.CFG
+  FileIdentity UserFile;
+  FileIdentity List;  // QMDATA.DAT, as its create made it
+  FileIdentity Display;
+};
+
 // What the stages share: each reads what the stages before it left here.
 struct ReportState {
   ProgramConfig Config;
@@ -54,10 +67,9 @@ struct ReportState {
   ShortString<255> ProgressText;
   // QMDATA.DAT: the scan binds, writes and closes it; the display file writer reads it back.
   TextFile NewCallerList;
-  // GREET.CFG and COLORS.CFG as their stages opened them: the display file
-  // writer keeps off the files they were.
-  FileIdentity ConfigFile;
-  FileIdentity ColourFile;
+  RunFiles Files;
+  // The display file's look-up, made by the scan and handed to its create.
+  LookedUp DisplayLookUp;
   WindowDef StatusWindow;
   // For the line on standard error: what the run is working on, the
   // settings file whose existence test failed (None when none did), lines 4
@@ -66,6 +78,7 @@ struct ReportState {
   // (a device, a second hard link: not replaced whole).
   Concern Concerning = Concern::None;
   Concern MissingSettings = Concern::None;
+  Failure SettingsFailure;  // the existence test's failure
   // A settings file that opened but that another account could have
   // changed, and its owner and mode: refused, never obeyed.
   Concern UntrustedSettings = Concern::None;
@@ -111,10 +124,11 @@ void ShowProgress(int row, const ShortString<255>& text, std::uint8_t width);
 // Binds f to GREET.CFG or COLORS.CFG and opens it for reading, the open
 // being the existence test. Returns 0, or the DOS code of a failed test (2
 // missing, 3 a dangling or looping link, 4 no handle left, 5 a directory or
-// no permission), which the caller reports itself. A file that opens but
+// no permission), which the caller reports itself (and keeps in
+// Report.SettingsFailure). A file that opens but
 // that another account could have changed (SettingsTrusted) ends the run
 // at once with 5, before any file that it names is opened.
-int OpenSettingsFile(TextFile& f, const char* name);
+Failure OpenSettingsFile(TextFile& f, const char* name);
 // One line of at most 255 characters, then the rest of it and its line end.
 void ReadSettingsLine(TextFile& f, ShortString<255>& line);
 // The end that both missing-file reports share once their texts are on the
@@ -128,6 +142,11 @@ void ReadSettingsLine(TextFile& f, ShortString<255>& line);
 // window manager, so that it runs last of the chain and sees the end that
 // counts.
 void StartDiagnosis();
+// The run's identity as TakeRunIdentity left it (platform/program): a
+// refusal's or a failure's one line told at once, and the account that greet
+// became named at the end of every later failure's line. Returns 0, or the
+// exit code (5) that ends the run before anything is read.
+int TellRunIdentity(const RunIdentity& identity);
 
 void PrepareStatusWindow();
 void OpenStatusWindow();

@@ -8,7 +8,7 @@
 #include "platform/io/pause.h"
 #include "report/report.h"
 
-int OpenSettingsFile(TextFile& f, const char* name) {
+Failure OpenSettingsFile(TextFile& f, const char* name) {
   AssignText(f, name);
   // Written on DOS with CR LF, or edited on Linux with LF alone.
   f.LineFeedEndsLine = true;
@@ -16,8 +16,8 @@ int OpenSettingsFile(TextFile& f, const char* name) {
   ResetText(f);
   // Whatever refused the file (missing, a directory, no handle left) is the
   // caller's report and exit code, not a run-time error: taken out here.
-  int refused = TakeFileResult();
-  if (refused == 0 && !SettingsTrusted(f.Ownership)) {
+  Failure refused = TakeFileResult();
+  if (!refused && !SettingsTrusted(f.Ownership)) {
     // It can be opened, so it is no missing file: it must not be obeyed.
     Report.UntrustedSettings = Report.Concerning;
     Report.UntrustedOwnership = f.Ownership;

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/base/diagnostic.h"
 #include "platform/base/runtime.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/replace_file.h"
@@ -145,26 +144,25 @@ void ScanUsers() {
   // made: a missing database leaves an empty QMDATA.DAT behind.
   Report.Concerning = Concern::UserFile;
   ResetRecordFile(Report.UserFile, UserRecordSize);
-  int userFileRefused = TakeFileResult();
-  std::string userFileReason = ReasonFor(userFileRefused);
+  Failure userFileRefused = TakeFileResult();
+  Report.Files.UserFile = Report.UserFile.Identity;
+  if (Report.Config.DisplayFileName.Empty()) {
+    Report.Files.Display = IdentifyHandle(STDOUT_FILENO);
+  } else {
+    Report.DisplayLookUp = DosLookUpReplaced(Report.Config.DisplayFileName.View());
+    Report.Files.Display = Report.DisplayLookUp.Identity;
+  }
   // GREET.CFG and COLORS.CFG as their opens identified them: the files read.
-  const FileIdentity others[] = {
-      Report.UserFile.Identity, Report.ConfigFile, Report.ColourFile,
-      Report.Config.DisplayFileName.Empty()
-          ? IdentifyHandle(STDOUT_FILENO)
-          : DosLookUpReplaced(Report.Config.DisplayFileName.View())};
-  // The looks above leave no cause behind for what follows.
-  ClearReason();
+  const FileIdentity others[] = {Report.Files.UserFile, Report.Files.Config, Report.Files.Colours,
+                                 Report.Files.Display};
   Report.Concerning = Concern::NewCallerList;
   AssignText(Report.NewCallerList, NewCallerListName);
   RewriteTextExclusive(Report.NewCallerList, others, int(std::size(others)));
   CheckFileResult();
+  Report.Files.List = Report.NewCallerList.Identity;
 
   Report.Concerning = Concern::UserFile;
-  if (userFileRefused != 0) {
-    NoteReason(userFileRefused, userFileReason);
-    SetFileResult(userFileRefused);
-  }
+  if (userFileRefused) SetFileFailure(userFileRefused);
   CheckFileResult();
   std::int64_t recordCount = RecordFileSize(Report.UserFile);
   CheckFileResult();

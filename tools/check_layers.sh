@@ -9,7 +9,12 @@
 #     the highest layer that a test includes, itself or through the test
 #     headers it includes, is its folder's;
 #   - CODEMAP.md names every source file and script of the program, its
-#     tools and its tests (not their data files and corpora).
+#     tools and its tests (not their data files and corpora);
+#   - no platform source composes or sets the line that tells why a program
+#     ended (only the programs' diagnosis does: report/, view/): a failure
+#     goes up as a record (platform/base/failure.h);
+#   - no function name is defined in two sources of one library, which the
+#     unity build would quietly make overloads of each other.
 # Usage: tools/check_layers.sh [SOURCE_DIR]; exits 1 with one line per fault.
 set -eu
 cd "${1:-$(dirname "$0")/..}"
@@ -112,11 +117,26 @@ missing=$(for f in $sources $scripts; do
   grep -qF "\`$f\`" CODEMAP.md 2>/dev/null || echo "CODEMAP.md does not name $f"
 done)
 
-if [ -n "$faults$misplaced$missing" ]; then
+lines=$(find platform \( -name '*.h' -o -name '*.cc' \) -not -name 'diagnostic.*' |
+  xargs grep -nE '\bSetDiagnostic(Outcome)?\(|Diagnostic\.(Line|Outcome|Coda)\b' |
+  sed 's/^\([^:]*:[0-9]*\):.*/\1: composes or sets the diagnostic line below the programs/')
+
+# A definition starts a line: a return type, then the name and "(".
+twice=$(for library in platform/base platform/pc platform/host platform/dos platform/io \
+    platform/program util vevede report view; do
+  for f in "$library"/*.cc; do
+    sed -nE 's/^[A-Za-z_][A-Za-z0-9_:<>,* &]*[ *&]([A-Za-z_][A-Za-z0-9_]*)\(.*/\1/p' "$f" | sort -u
+  done | sort | uniq -d | sed "s|^|$library: |; s|\$| is defined in two of its sources|"
+done)
+
+if [ -n "$faults$misplaced$missing$lines$twice" ]; then
   [ -z "$faults" ] || printf '%s\n' "$faults"
   [ -z "$misplaced" ] || printf '%s\n' "$misplaced"
   [ -z "$missing" ] || printf '%s\n' "$missing"
+  [ -z "$lines" ] || printf '%s\n' "$lines"
+  [ -z "$twice" ] || printf '%s\n' "$twice"
   exit 1
 fi
 echo "layers: $(printf '%s\n' $sources $scripts | wc -l) files, no upward include, no include ring," \
-  "every test in its layer's folder, all in CODEMAP.md"
+  "every test in its layer's folder, all in CODEMAP.md, no diagnostic line below the programs," \
+  "no function defined twice in a library"

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t BlockSize = 64 * 1024;
 
-std::string Failure(const std::string& path, int error) {
+std::string ReadFailure(const std::string& path, int error) {
   std::string name = path == "-" ? "standard input" : path;
   return "cannot read " + name + ": " + std::strerror(error);
 }
@@ -27,7 +27,7 @@ std::string Failure(const std::string& path, int error) {
 // root may read. -1 with the message.
 int OpenInput(const std::string& path, std::string& message) {
   if (path.empty()) {
-    message = Failure(path, ENOENT);
+    message = ReadFailure(path, ENOENT);
     return -1;
   }
   WalkedPath walked;
@@ -46,7 +46,7 @@ int OpenInput(const std::string& path, std::string& message) {
                 (result == WalkResult::LinkRefused ? walked.Shown : ShownPath(walked)) +
                 " belongs to another account, not followed";
     else
-      message = Failure(path, error);
+      message = ReadFailure(path, error);
   }
   CloseWalk(walked);
   return fd;
@@ -73,7 +73,7 @@ bool ReadDisplayFile(const std::string& path, Page& page, FileIdentity& identity
       ssize_t got = read(fd, block.data() + filled, block.size() - filled);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
-        message = Failure(path, errno);
+        message = ReadFailure(path, errno);
         ok = false;
         break;
       }

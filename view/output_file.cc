@@ -41,7 +41,7 @@ bool Flush(Output& output) {
   return output.Error == 0;
 }
 
-std::string Failure(const Output& output, int error) {
+std::string WriteFailure(const Output& output, int error) {
   return "cannot write " + Name(output) + ": " + std::strerror(error);
 }
 
@@ -85,9 +85,7 @@ bool OpenOutput(Output& output, const std::string& path, const FileIdentity& inp
                 " belongs to another account, not followed";
       return false;
     case WalkResult::DirectoryMissing:
-    case WalkResult::Failed:
-      message = Failure(output, walked.Error);
-      return false;
+    case WalkResult::Failed: message = WriteFailure(output, walked.Error); return false;
   }
   WholeFileRules rules;
   rules.Inputs = &input;
@@ -98,7 +96,7 @@ bool OpenOutput(Output& output, const std::string& path, const FileIdentity& inp
   CloseWalk(walked);
   if (outcome.Result != WholeFileResult::Done) {
     message = outcome.Result == WholeFileResult::Refused ? Refusal(output, outcome)
-                                                         : Failure(output, outcome.Error);
+                                                         : WriteFailure(output, outcome.Error);
     return false;
   }
   output.Descriptor = false;
@@ -130,7 +128,7 @@ bool FinishOutput(Output& output, std::string& message) {
   }
   if (output.Error == 0) return true;
   // A reader that went away (| head) needs no message.
-  message = output.Error == EPIPE ? "" : Failure(output, output.Error);
+  message = output.Error == EPIPE ? "" : WriteFailure(output, output.Error);
   return false;
 }
 

@@ -3,8 +3,6 @@
 
 #include <unistd.h>
 
-#include <cstring>
-
 #include "platform/base/full_write.h"
 
 DiagnosticState Diagnostic;
@@ -14,23 +12,6 @@ void SetDiagnostic(std::string line) {
 }
 
 void SetDiagnosticOutcome(std::string outcome) { Diagnostic.Outcome = std::move(outcome); }
-
-int NoteReason(int code, std::string reason) {
-  Diagnostic.Reason = std::move(reason);
-  Diagnostic.ReasonCode = code;
-  return code;
-}
-
-int NoteErrno(int code, int error) { return NoteReason(code, std::strerror(error)); }
-
-std::string ReasonFor(int code) {
-  return code != 0 && Diagnostic.ReasonCode == code ? Diagnostic.Reason : std::string();
-}
-
-void ClearReason() {
-  Diagnostic.Reason.clear();
-  Diagnostic.ReasonCode = 0;
-}
 
 void WriteDiagnostic() {
   if (Diagnostic.Line.empty()) return;

@@ -1,6 +1,9 @@
 // The one line that tells a person, in the system's words, why the program
-// ended as it did: kept while the program runs and written to standard
-// error at its very end, after everything else it writes.
+// ended as it did: composed by the program's own diagnosis (greet's
+// report/diagnosis.cc, greet-view's view/), kept while the program runs and
+// written to standard error at its very end, after everything else it
+// writes. Nothing below the programs composes it: they hand their failures
+// up (platform/base/failure.h).
 #pragma once
 
 #include <string>
@@ -14,12 +17,6 @@ struct DiagnosticState {
   // Told last, in parentheses, after any line: the account the program ran
   // as, when it is not the one it was started as.
   std::string Coda;
-  // The words of the latest failure below the program (the system's, or
-  // the platform's own where the system has none), and the code that failure
-  // gave: a line names the cause only when its code is the one that ended
-  // the run.
-  std::string Reason;
-  int ReasonCode = 0;
 };
 
 extern DiagnosticState Diagnostic;
@@ -32,15 +29,6 @@ void SetDiagnostic(std::string line);
 // What the program left, told after the line ("LINE; OUTCOME"); the last
 // one given counts.
 void SetDiagnosticOutcome(std::string outcome);
-// Notes the words of a failure that gives `code`, in place of any before;
-// returns code.
-int NoteReason(int code, std::string reason);
-// The same with the system's words for errno `error` (strerror).
-int NoteErrno(int code, int error);
-// The words noted for `code`, or "" when the latest failure gave another.
-std::string ReasonFor(int code);
-// Forgets the noted words: a new operation starts.
-void ClearReason();
-// "PROGRAM: LINE" (and "; OUTCOME") and a line feed on standard error,
-// once; nothing when no line is kept.
+// "PROGRAM: LINE" (and "; OUTCOME" and " (CODA)") and a line feed on
+// standard error, once; nothing when no line is kept.
 void WriteDiagnostic();

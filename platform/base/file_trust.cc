@@ -63,23 +63,10 @@ bool DirectoryTrusted(const struct stat& directory) {
   return !DirectoriesChecked() || !OthersMayWrite(directory);
 }
 
-std::string UntrustedDirectoryReason(const std::string& shown, const struct stat& directory) {
-  char mode[8];
-  std::snprintf(mode, sizeof mode, "%04o", unsigned(directory.st_mode & 07777));
-  return shown + ": another account can write this directory (owner " +
-         AccountName(directory.st_uid) + ", mode " + mode +
+std::string UntrustedDirectoryWords(const struct stat& directory) {
+  return "another account can write this directory (" + OwnershipText(OwnershipOf(directory)) +
          "); run as root, greet writes only into directories that no other account can write: " +
          "run greet as the directory's account instead (User= in the systemd unit, the user " +
          "field of the cron.d line), or start it in a run directory that account owns, which " +
          "greet then runs as";
-}
-
-std::string UntrustedRunDirectoryReason(const std::string& shown, const struct stat& directory) {
-  char mode[8];
-  std::snprintf(mode, sizeof mode, "%04o", unsigned(directory.st_mode & 07777));
-  return shown + ": another account can write this run directory (owner " +
-         AccountName(directory.st_uid) + ", mode " + mode +
-         "); run as root, greet starts only in a run directory that no other account can " +
-         "write, or in one that another account owns, which it then runs as: chmod go-w " +
-         shown + ", or give the directory to the BBS's account (chown)";
 }

@@ -28,12 +28,9 @@ bool DirectoryTrusted(const struct stat& directory);
 // directory's status is needed for it.
 bool DirectoriesChecked();
 
-// Why such a directory is refused and what to do, for standard error:
-// "DIR: owned by NAME (mode 0775), ...".
-std::string UntrustedDirectoryReason(const std::string& shown, const struct stat& directory);
-// The same for a run directory of root's that group or others may write,
-// in which greet run as root does not start.
-std::string UntrustedRunDirectoryReason(const std::string& shown, const struct stat& directory);
+// Why such a directory is refused and what to do, in words: "another
+// account can write this directory (owner NAME, mode 0775); ...".
+std::string UntrustedDirectoryWords(const struct stat& directory);
 
 // A file whose contents choose what the program writes and where (its
 // settings) is obeyed only when no other account can change it: owned by

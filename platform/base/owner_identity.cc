@@ -12,7 +12,7 @@
 
 namespace {
 
-OwnerOutcome Failure(int error, const std::string& account) {
+OwnerOutcome NotBecome(int error, const std::string& account) {
   return {OwnerTaken::Failed, error ? error : EPERM, account};
 }
 
@@ -34,17 +34,17 @@ OwnerOutcome TakeRunDirectoryOwner(const struct stat& directory) {
   // The groups first, while root may still set them; the user last.
   if (known) {
     gid = entry.pw_gid;
-    if (initgroups(entry.pw_name, gid) != 0) return Failure(errno, account);
+    if (initgroups(entry.pw_name, gid) != 0) return NotBecome(errno, account);
   } else if (setgroups(0, nullptr) != 0) {
-    return Failure(errno, account);
+    return NotBecome(errno, account);
   }
-  if (setresgid(gid, gid, gid) != 0) return Failure(errno, account);
-  if (setresuid(uid, uid, uid) != 0) return Failure(errno, account);
+  if (setresgid(gid, gid, gid) != 0) return NotBecome(errno, account);
+  if (setresuid(uid, uid, uid) != 0) return NotBecome(errno, account);
   uid_t ruid, euid, suid;
   gid_t rgid, egid, sgid;
   if (getresuid(&ruid, &euid, &suid) != 0 || getresgid(&rgid, &egid, &sgid) != 0)
-    return Failure(errno, account);
+    return NotBecome(errno, account);
   if (ruid != uid || euid != uid || suid != uid || rgid != gid || egid != gid || sgid != gid)
-    return Failure(EPERM, account);
+    return NotBecome(EPERM, account);
   return {OwnerTaken::Became, 0, account};
 }

@@ -294,6 +294,22 @@ std::string ShownPath(const WalkedPath& walked) {
   return path;
 }
 
+std::string MessagePath(std::string_view shown) {
+  std::string path(shown);
+  // "." on the way (line 4 of GREET.CFG may name the run directory so)
+  // adds nothing to the path a person reads.
+  for (std::size_t at; (at = path.find("/./")) != std::string::npos;) path.erase(at, 2);
+  if (path.rfind("./", 0) == 0) path.erase(0, 2);
+  if (path == ".") path.clear();
+  if (!path.empty() && path[0] == '/') return path;
+  char here[4096];
+  if (!getcwd(here, sizeof here)) return path.empty() ? "." : path;
+  std::string full = here;
+  if (path.empty()) return full;
+  if (full.back() != '/') full += '/';
+  return full + path;
+}
+
 void CloseWalk(WalkedPath& walked) {
   CloseWalkedDirectory(walked.Directory);
   if (walked.Opened >= 0) close(walked.Opened);

@@ -75,8 +75,13 @@ WalkResult WalkPath(const std::vector<std::string_view>& components, WalkFlags f
                     WalkedPath& walked, int finalOpen = -1);
 // A host path: '/' separates, names match exactly.
 WalkResult WalkHostPath(std::string_view hostPath, WalkedPath& walked);
-// The walked directory and name joined, for messages.
+// The walked directory and name joined.
 std::string ShownPath(const WalkedPath& walked);
+// A path as a person reads it in a message, the one way every message makes
+// one: "." on the way dropped, and a path from the run directory (""
+// being the run directory itself) told from the current directory's own
+// path.
+std::string MessagePath(std::string_view shown);
 void CloseWalk(WalkedPath& walked);
 
 // The run directory: the current directory opened once (O_PATH) at the

@@ -30,13 +30,19 @@ void Halt(int code) {
   Runtime.ExitCode = code;
   Runtime.RunErrorRaised = false;
   Runtime.RunErrorPlace = ErrorPlace{};
+  Runtime.EndFailure = Failure{};
   throw ProgramEnd{};
 }
 
 void RunError(int code, const std::source_location& where) {
-  Runtime.ExitCode = code;
+  RunErrorFor(CodeFailure(code), where);
+}
+
+void RunErrorFor(const Failure& failure, const std::source_location& where) {
+  Runtime.ExitCode = failure.Code;
   Runtime.RunErrorRaised = true;
   Runtime.RunErrorPlace = PlaceOf(where);
+  Runtime.EndFailure = failure;
   throw ProgramEnd{};
 }
 
@@ -57,24 +63,27 @@ std::string RunErrorReportLine(int code, ErrorPlace place) {
 }
 
 void SetFileResult(int code) {
-  if (Runtime.FileResult == 0) Runtime.FileResult = code;
+  if (!FileFailed()) Runtime.FileResult = CodeFailure(code);
 }
 
-int TakeFileResult() {
-  int code = Runtime.FileResult;
-  Runtime.FileResult = 0;
-  return code;
+void SetFileFailure(const Failure& failure) {
+  if (!FileFailed()) Runtime.FileResult = failure;
+}
+
+Failure TakeFileResult() {
+  Failure failure = std::move(Runtime.FileResult);
+  Runtime.FileResult = Failure{};
+  return failure;
 }
 
 void ClearRunEnd() {
-  Runtime.FileResult = 0;
+  Runtime.FileResult = Failure{};
   Runtime.ExitCode = 0;
   Runtime.RunErrorRaised = false;
   Runtime.RunErrorPlace = ErrorPlace{};
+  Runtime.EndFailure = Failure{};
 }
 
-void EndForFileResult(const std::source_location& where) {
-  RunError(TakeFileResult(), where);
-}
+void EndForFileResult(const std::source_location& where) { RunErrorFor(TakeFileResult(), where); }
 
 void ResetRuntime() { Runtime = RunState{}; }

@@ -6,6 +6,8 @@
 #include <source_location>
 #include <string>
 
+#include "platform/base/failure.h"
+
 // The place of a run-time error, printed as SSSS:OOOO.
 struct ErrorPlace {
   std::uint16_t Segment = 0;
@@ -19,13 +21,16 @@ using ExitProcedure = void (*)();
 
 struct RunState {
   ExitProcedure ExitHandler = nullptr;
-  // Set while the program ends: the exit code, and whether a run-time error ends it.
+  // Set while the program ends: the exit code, whether a run-time error
+  // ends it, and the failure that ended it, handed over with the end itself
+  // (no code when the end had none).
   int ExitCode = 0;
   bool RunErrorRaised = false;
   ErrorPlace RunErrorPlace;
-  // 0, or the first failed file operation's code, which later file
+  Failure EndFailure;
+  // Nothing, or the first failed file operation's failure, which later file
   // operations see and skip on until it is checked.
-  int FileResult = 0;
+  Failure FileResult;
 };
 
 extern RunState Runtime;
@@ -45,9 +50,12 @@ ErrorPlace PlaceOf(const std::source_location& where);
 [[noreturn]] void Halt(int code);
 
 // End by a run-time error: like Halt, and the report line is printed after
-// the exit chain has run.
+// the exit chain has run. The failure, when there is one to tell, goes with
+// the end (Runtime.EndFailure).
 [[noreturn]] void RunError(int code,
                            const std::source_location& where = std::source_location::current());
+[[noreturn]] void RunErrorFor(const Failure& failure,
+                              const std::source_location& where = std::source_location::current());
 
 // Runs one step of a program, taking a Halt or RunError inside it as the
 // program's end (the latest end wins).
@@ -66,10 +74,15 @@ void RunExitChain();
 // "Runtime error 002 at 1A2B:3C4D." followed by CR LF.
 std::string RunErrorReportLine(int code, ErrorPlace place);
 
-// Records a failure unless one is already kept.
+// Keeps a failure (of a code alone, or a whole one) unless one is kept
+// already: the first failure of a line is the one told.
 void SetFileResult(int code);
-// The kept failure (0 when none), which is cleared: the caller deals with it.
-int TakeFileResult();
+void SetFileFailure(const Failure& failure);
+// Whether a failure is kept.
+inline bool FileFailed() { return Runtime.FileResult.Code != 0; }
+// The kept failure (none when nothing failed), which is cleared: the caller
+// deals with it.
+Failure TakeFileResult();
 // A new run's end state: no exit code, no run-time error, no failure kept;
 // the exit chain stays as it is.
 void ClearRunEnd();
@@ -78,5 +91,5 @@ void ClearRunEnd();
 // last check; the result is cleared by the check.
 [[noreturn]] void EndForFileResult(const std::source_location& where);
 inline void CheckFileResult(const std::source_location& where = std::source_location::current()) {
-  if (Runtime.FileResult != 0) EndForFileResult(where);
+  if (FileFailed()) EndForFileResult(where);
 }

@@ -68,6 +68,10 @@ void RemoveTemporaryIn(int directory, const std::string& name) {
   ReleaseEndingSignals(held);
 }
 
+void RemoveArmedTemporary() {
+  if (Ends.FileArmed) RemoveTemporaryIn(Ends.FileDirectory, Ends.FileName);
+}
+
 int RenameTemporaryIn(int directory, const std::string& name, const std::string& target) {
   HeldSignals held = HoldEndingSignals();
   int error = renameat(directory, name.c_str(), directory, target.c_str()) == 0 ? 0 : errno;

@@ -25,6 +25,9 @@ void RemoveTemporaryIn(int directory, const std::string& name);
 // Renames the armed temporary file to target in the same directory and, when
 // that succeeds, disarms; 0 or the rename's errno (the file is still armed).
 int RenameTemporaryIn(int directory, const std::string& name, const std::string& target);
+// At the program's end: the temporary file still armed for removal (a
+// replacement that did not finish) removed, as a fatal signal would.
+void RemoveArmedTemporary();
 
 // The permission bits that a file created now gets: 0666 less the umask.
 mode_t NewFileMode();

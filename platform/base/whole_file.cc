@@ -25,13 +25,9 @@ WholeFileOutcome Failed(int error) {
   return {WholeFileResult::Failed, error, WholeFileRefusal::None, "", ""};
 }
 
-WholeFileOutcome Refused(WholeFileRefusal why, std::string reason) {
-  return {WholeFileResult::Refused, EACCES, why, std::move(reason), ""};
-}
-
-// A refusal told as "PATH: why", the why also kept alone.
+// A refusal of the file, and why.
 WholeFileOutcome Refused(WholeFileRefusal why, const WholeFile& file, const std::string& cause) {
-  return {WholeFileResult::Refused, EACCES, why, file.Shown + ": " + cause, cause};
+  return {WholeFileResult::Refused, EACCES, why, file.Shown, cause};
 }
 
 WholeFileOutcome InputRefused(const WholeFile& file) {
@@ -72,7 +68,8 @@ bool IsInput(const WholeFile& file, const struct stat& st) {
 }
 
 // The old file's descriptor becomes the one written.
-WholeFileOutcome InPlace(WholeFile& file, int old, const struct stat& st) {
+WholeFileOutcome InPlace(WholeFile& file, int old, const struct stat& st, WholeFileInPlace why) {
+  file.InPlaceBecause = why;
   Blocking(old);
   if (S_ISREG(st.st_mode)) {
     int error = 0;
@@ -137,6 +134,7 @@ WholeFileOutcome StartMissing(WholeFile& file) {
     fd = OpenAt(file.Directory, file.Name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0) return Failed(errno);
     file.Fd = fd;
+    file.InPlaceBecause = WholeFileInPlace::NoNewFiles;
     if (int error = Know(file, fd)) return Failed(error);
     return {};
   }
@@ -185,12 +183,13 @@ WholeFileOutcome StartExisting(WholeFile& file, const WholeFileRules& rules, int
       return outcome;
     }
   }
-  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return InPlace(file, old, st);
+  if (!S_ISREG(st.st_mode)) return InPlace(file, old, st, WholeFileInPlace::NotAFile);
+  if (st.st_nlink > 1) return InPlace(file, old, st, WholeFileInPlace::SecondLink);
 
   int fd = MakeTemporary(file, true);
   if (fd < 0) {
     int error = errno;
-    if (RefusesNewFiles(error)) return InPlace(file, old, st);
+    if (RefusesNewFiles(error)) return InPlace(file, old, st, WholeFileInPlace::NoNewFiles);
     close(old);
     return Failed(error);
   }
@@ -202,7 +201,7 @@ WholeFileOutcome StartExisting(WholeFile& file, const WholeFileRules& rules, int
               fchmod(fd, st.st_mode & 07777) == 0;
   if (!kept) {
     RemoveTemporary(file);
-    return InPlace(file, old, st);
+    return InPlace(file, old, st, WholeFileInPlace::OwnerNotKept);
   }
   file.Old = old;
   file.Identity = IdentifyStatus(made);
@@ -256,9 +255,8 @@ WholeFileOutcome StartWholeFile(WalkedPath& walked, const WholeFileRules& rules,
     if (!WalkedDirectoryStatus(file.Directory, directory)) {
       outcome = Failed(errno);
     } else if (!DirectoryTrusted(directory)) {
-      outcome =
-          Refused(WholeFileRefusal::Directory,
-                  UntrustedDirectoryReason(walked.Shown.empty() ? "." : walked.Shown, directory));
+      outcome = {WholeFileResult::Refused, EACCES, WholeFileRefusal::Directory, walked.Shown,
+                 UntrustedDirectoryWords(directory)};
     }
     if (outcome.Result != WholeFileResult::Done) {
       AbandonWholeFile(file);

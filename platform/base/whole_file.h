@@ -28,8 +28,19 @@ struct WholeFileRules {
   int InputCount = 0;
 };
 
+// Why a file is written in place rather than replaced whole: the whole-file
+// way is impossible by its nature.
+enum class WholeFileInPlace {
+  No,            // replaced whole (or nothing started)
+  NotAFile,      // a device, or a FIFO where one is taken
+  SecondLink,    // more than one hard link, which a rename would part
+  OwnerNotKept,  // an owner or group that a new file cannot be given
+  NoNewFiles,    // a directory whose permissions or mount take no new file
+};
+
 struct WholeFile {
   int Fd = -1;             // where the new contents go
+  WholeFileInPlace InPlaceBecause = WholeFileInPlace::No;
   FileIdentity Identity;   // the file Fd is open on, and whether a regular one,
   bool Regular = false;    // as its open saw them
   bool Replacing = false;  // Fd is the temporary file that the finish renames
@@ -45,7 +56,7 @@ struct WholeFile {
 enum class WholeFileResult {
   Done,
   Failed,   // the system refused a step: Error
-  Refused,  // a rule refused the file: Reason says why
+  Refused,  // a rule refused the file: Cause says why
 };
 
 enum class WholeFileRefusal {
@@ -63,8 +74,8 @@ struct WholeFileOutcome {
   WholeFileResult Result = WholeFileResult::Done;
   int Error = 0;  // the errno of Failed (EACCES for Refused)
   WholeFileRefusal Why = WholeFileRefusal::None;
-  std::string Reason;  // for Refused: "PATH: why", for a person
-  std::string Cause;   // for Refused: the why alone
+  std::string Subject;  // for Refused: what is refused, the file or its directory, as walked
+  std::string Cause;    // for Refused: why, in words
 };
 
 // Starts writing the walked file (Found or Missing), taking over its

@@ -3,9 +3,7 @@
 
 #include <cerrno>
 
-#include "platform/base/diagnostic.h"
-
-static int CodeOf(int err, bool missingDirectory) {
+int DosErrorFromErrno(int err, bool missingDirectory) {
   switch (err) {
     case 0:
       return DosOk;
@@ -36,9 +34,6 @@ static int CodeOf(int err, bool missingDirectory) {
   }
 }
 
-int DosErrorFromErrno(int err, bool missingDirectory) {
-  int code = CodeOf(err, missingDirectory);
-  // The code alone says "5" for a refusal and a missing permission alike.
-  if (code != DosOk) NoteErrno(code, err);
-  return code;
+Failure FailureFromErrno(int err, bool missingDirectory) {
+  return SystemFailure(DosErrorFromErrno(err, missingDirectory), err);
 }

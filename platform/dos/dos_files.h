@@ -1,7 +1,7 @@
-// DOS file services on POSIX. Every call returns a DOS error code (0 for
-// success; platform/base/error_codes.h); names are DOS paths, resolved
-// through dos_path.h. EINTR is retried, never reported. A pending SIGTERM or SIGHUP ends the program
-// before each call; Ctrl-Break is left to the console.
+// DOS file services on POSIX. Every call returns its failure (none on
+// success; its code a DOS error code, platform/base/error_codes.h); names are DOS paths, resolved
+// through dos_path.h. EINTR is retried, never reported. A pending SIGTERM or SIGHUP ends the
+// program before each call; Ctrl-Break is left to the console.
 #pragma once
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/failure.h"
 #include "platform/base/file_identity.h"
 
 // What an open made of, from the look it took at the new descriptor: which
@@ -30,11 +31,12 @@ struct OpenedFile {
 // 5 unless SecondLinkTrusted (file_trust.h). The open-mode byte: access in bits 0-2 (0
 // read, 1 write, 2 read/write); the sharing bits take no lock, which is what
 // deny-none asks.
-[[nodiscard]] int DosOpen(std::string_view dosPath, std::uint8_t openMode, int& handle,
-                          OpenedFile* opened = nullptr);
+[[nodiscard]] Failure DosOpen(std::string_view dosPath, std::uint8_t openMode, int& handle,
+                              OpenedFile* opened = nullptr);
 // Creates a file, or truncates an existing one, for reading and writing; a
 // device is opened as it is, a directory refused with 5.
-[[nodiscard]] int DosCreate(std::string_view dosPath, int& handle, OpenedFile* opened = nullptr);
+[[nodiscard]] Failure DosCreate(std::string_view dosPath, int& handle,
+                                OpenedFile* opened = nullptr);
 
 // The open that every open and create above makes of a name in a
 // directory's descriptor (openat): without waiting (a FIFO with no writer, a
@@ -47,32 +49,29 @@ inline constexpr int NoWaitFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 // refuses to open one as a file), and with regularOnly so is anything but a
 // regular file; a refused descriptor is closed. What is not a regular file
 // waits again on its reads and writes. st receives the file's status.
-[[nodiscard]] int AdmitOpened(int fd, bool regularOnly, struct stat& st);
+[[nodiscard]] Failure AdmitOpened(int fd, bool regularOnly, struct stat& st);
 // The same check of a descriptor whose status is known already.
-[[nodiscard]] int AdmitStatus(int fd, bool regularOnly, const struct stat& st);
-[[nodiscard]] int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got);
+[[nodiscard]] Failure AdmitStatus(int fd, bool regularOnly, const struct stat& st);
+[[nodiscard]] Failure DosRead(int handle, void* buffer, std::size_t count, std::size_t& got);
 // A read at a position of the file, which leaves the handle's own position
 // where it was.
-[[nodiscard]] int DosReadAt(int handle, void* buffer, std::size_t count, std::int64_t position,
-                            std::size_t& got);
+[[nodiscard]] Failure DosReadAt(int handle, void* buffer, std::size_t count, std::int64_t position,
+                                std::size_t& got);
 // A write that puts fewer bytes than asked (after retries) reports 101.
-[[nodiscard]] int DosWrite(int handle, const void* buffer, std::size_t count);
+[[nodiscard]] Failure DosWrite(int handle, const void* buffer, std::size_t count);
 // DosWrite without the termination check: for a buffer whose writes were
 // checked as it filled, and for the program's end, which a signal must not
 // end again.
-[[nodiscard]] int DosWriteUnchecked(int handle, const void* buffer, std::size_t count);
-[[nodiscard]] int DosSeek(int handle, std::int64_t position);
-[[nodiscard]] int DosFileSize(int handle, std::int64_t& size);
-[[nodiscard]] int DosClose(int handle);
+[[nodiscard]] Failure DosWriteUnchecked(int handle, const void* buffer, std::size_t count);
+[[nodiscard]] Failure DosSeek(int handle, std::int64_t position);
+[[nodiscard]] Failure DosFileSize(int handle, std::int64_t& size);
+[[nodiscard]] Failure DosClose(int handle);
 // Cuts the file at the handle's position: what was written so far is all
 // it holds.
-[[nodiscard]] int DosCutHere(int handle);
+[[nodiscard]] Failure DosCutHere(int handle);
 // True when the handle is a regular file (not a device, pipe or terminal).
 bool DosIsRegularFile(int handle);
 
 // The identity of a file named by a DOS path, and of an open handle.
 FileIdentity IdentifyFile(std::string_view dosPath);
 FileIdentity IdentifyHandle(int handle);
-// Both of an open handle from one look: its identity, and whether it is a
-// regular file (a handle that cannot be looked at is neither).
-FileIdentity IdentifyHandle(int handle, bool& regular);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/base/ascii.h"
-#include "platform/base/diagnostic.h"
 #include "platform/base/file_trust.h"
 #include "platform/dos/dos_errors.h"
 
@@ -41,18 +40,18 @@ std::string_view WithoutDrive(std::string_view dosPath) {
   return dosPath;
 }
 
-int Resolve(std::string_view dosPath, bool forCreate, std::string& hostPath) {
+Failure Resolve(std::string_view dosPath, bool forCreate, std::string& hostPath) {
   WalkedPath walked;
-  int code = WalkDosPath(dosPath, forCreate ? WalkForCreate | WalkNoFollowFinal : WalkNoFollowFinal,
-                         walked);
-  if (code == DosOk) hostPath = ShownPath(walked);
+  Failure failure = WalkDosPath(
+      dosPath, forCreate ? WalkForCreate | WalkNoFollowFinal : WalkNoFollowFinal, walked);
+  if (!failure) hostPath = ShownPath(walked);
   CloseWalk(walked);
-  return code;
+  return failure;
 }
 
 }  // namespace
 
-int WalkDosPath(std::string_view dosPath, WalkFlags flags, WalkedPath& walked, int finalOpen) {
+Failure WalkDosPath(std::string_view dosPath, WalkFlags flags, WalkedPath& walked, int finalOpen) {
   bool forCreate = flags & WalkForCreate;
   walked = WalkedPath{};
   // A DOS name ends at its first NUL byte; nothing after it reaches the host.
@@ -61,9 +60,9 @@ int WalkDosPath(std::string_view dosPath, WalkFlags flags, WalkedPath& walked, i
 
   std::vector<std::string_view> components = Components(dosPath);
   // "C:", "\" and the like name a directory, which is no file to open.
-  if (components.empty()) return NoteErrno(DosAccessDenied, EISDIR);
+  if (components.empty()) return SystemFailure(DosAccessDenied, EISDIR);
 
-  int code = DosOk;
+  Failure failure;
   WalkFlags walk = WalkFlags(flags & WalkNoFollowFinal) | WalkIgnoreCase;
   if (absolute) walk = walk | WalkFromRoot;
   switch (WalkPath(components, walk, walked, finalOpen)) {
@@ -72,39 +71,38 @@ int WalkDosPath(std::string_view dosPath, WalkFlags flags, WalkedPath& walked, i
       // A symbolic link that leads nowhere is a path not found, as DOS says
       // of a path whose directory is missing; a create makes what it names.
       if (!forCreate)
-        code = NoteErrno(walked.ThroughLink ? DosPathNotFound : DosFileNotFound, ENOENT);
+        failure = SystemFailure(walked.ThroughLink ? DosPathNotFound : DosFileNotFound, ENOENT);
       break;
-    case WalkResult::DirectoryMissing: code = NoteErrno(DosPathNotFound, walked.Error); break;
+    case WalkResult::DirectoryMissing:
+      failure = SystemFailure(DosPathNotFound, walked.Error);
+      break;
     case WalkResult::LinkRefused:
-      code = NoteReason(DosAccessDenied, walked.Shown + " is a symbolic link owned by " +
+      failure = Refusal(DosAccessDenied, walked.Shown + " is a symbolic link owned by " +
                                              AccountName(walked.LinkOwner) +
                                              ", and only links of root's or greet's own "
                                              "account are followed");
       break;
-    case WalkResult::Failed: code = DosErrorFromErrno(walked.Error, true); break;
+    case WalkResult::Failed: failure = FailureFromErrno(walked.Error, true); break;
   }
-  if (code != DosOk) CloseWalk(walked);
-  return code;
+  if (failure) CloseWalk(walked);
+  return failure;
 }
 
-int ResolveDosPath(std::string_view dosPath, std::string& hostPath) {
+Failure ResolveDosPath(std::string_view dosPath, std::string& hostPath) {
   return Resolve(dosPath, false, hostPath);
 }
 
-int ResolveDosPathForCreate(std::string_view dosPath, std::string& hostPath) {
+Failure ResolveDosPathForCreate(std::string_view dosPath, std::string& hostPath) {
   return Resolve(dosPath, true, hostPath);
 }
 
 std::string ShownDosPath(std::string_view dosPath, std::string_view asWritten) {
-  // What the saved state of a failure says is not disturbed by the look.
-  DiagnosticState kept = Diagnostic;
   WalkedPath walked;
   // A final link is shown as itself: it is the name greet was given.
-  int code = WalkDosPath(dosPath, WalkNoFollowFinal, walked);
+  Failure failure = WalkDosPath(dosPath, WalkNoFollowFinal, walked);
   CloseWalk(walked);
-  Diagnostic = kept;
   std::string shown;
-  if (code == DosOk) {
+  if (!failure) {
     shown = ShownPath(walked);
   } else {
     asWritten = WithoutDrive(asWritten);
@@ -116,18 +114,5 @@ std::string ShownDosPath(std::string_view dosPath, std::string_view asWritten) {
       shown += asWritten.substr(offsets[walked.PathSteps]);
     }
   }
-  // "." on the way (line 4 of GREET.CFG may name the run directory so)
-  // adds nothing to the path a person reads.
-  for (std::size_t at; (at = shown.find("/./")) != std::string::npos;) shown.erase(at, 2);
-  if (shown.rfind("./", 0) == 0) shown.erase(0, 2);
-  if (shown.empty() || shown[0] != '/') {
-    // Named from the current directory: its own path tells where that was.
-    char here[4096];
-    if (getcwd(here, sizeof here)) {
-      std::string full = here;
-      if (full.back() != '/') full += '/';
-      shown = full + shown;
-    }
-  }
-  return shown;
+  return MessagePath(shown);
 }

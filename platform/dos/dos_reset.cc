@@ -2,12 +2,10 @@
 #include "platform/dos/dos_reset.h"
 
 #include "platform/dos/exclusive_file.h"
-#include "platform/dos/replace_file.h"
 #include "platform/dos/standard_output.h"
 #include "platform/host/host_reset.h"
 
 void ResetDos() {
-  DosAbandonReplacing();
   ReleaseHeldLocks();
   ResetStandardDevice();
   ResetHost();

@@ -18,7 +18,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/base/diagnostic.h"
 #include "platform/base/error_codes.h"
 #include "platform/base/file_trust.h"
 #include "platform/base/open_at.h"
@@ -42,9 +41,9 @@ constexpr int FreshAttempts = 16;
 constexpr long long SwapBackWaitNanoseconds = 200'000'000;
 constexpr int LockRechecks = 3;
 
-int Refuse(int fd, int code) {
+Failure Refuse(int fd, Failure failure) {
   close(fd);
-  return code;
+  return failure;
 }
 
 int OpenIn(int directory, const std::string& name, int flags) {
@@ -178,10 +177,10 @@ void SwapBack(int directory, const std::string& name, const std::string& hidden,
 // holds a file that is no longer the list. Unlinking the old file and making
 // the name anew would leave a moment without it, in which another run could
 // make its own, and would remove whatever had taken the name meanwhile.
-int ReplaceWithFresh(int directory, const std::string& name, const struct stat& old, int& fd,
-                     FileIdentity& self) {
+Failure ReplaceWithFresh(int directory, const std::string& name, const struct stat& old, int& fd,
+                         FileIdentity& self) {
   unsigned char random[FreshAttempts * 6];
-  if (!TakeRandom(random)) return DosErrorFromErrno(errno ? errno : EAGAIN, true);
+  if (!TakeRandom(random)) return FailureFromErrno(errno ? errno : EAGAIN, true);
   // From the create until no hidden name is left, the ending signals wait:
   // a fatal one finds the fresh file armed for removal, and none leaves the
   // old list under its hidden name. No call in between waits.
@@ -191,18 +190,18 @@ int ReplaceWithFresh(int directory, const std::string& name, const struct stat& 
   if (made < 0) {
     int error = errno;
     ReleaseEndingSignals(held);
-    return DosErrorFromErrno(error, true);
+    return FailureFromErrno(error, true);
   }
   ArmFileRemoval(directory, fresh, true);
-  auto abandon = [&](int code) {
+  auto abandon = [&](Failure failure) {
     unlinkat(directory, fresh.c_str(), 0);
     DisarmFileRemoval();
     ReleaseEndingSignals(held);
-    return Refuse(made, code);
+    return Refuse(made, failure);
   };
   struct stat mine;
-  if (fstat(made, &mine) != 0) return abandon(DosErrorFromErrno(errno));
-  if (!LockNow(made)) return abandon(NoteErrno(DosAccessDenied, errno));
+  if (fstat(made, &mine) != 0) return abandon(FailureFromErrno(errno));
+  if (!LockNow(made)) return abandon(SystemFailure(DosAccessDenied, errno));
   if (renameat2(directory, fresh.c_str(), directory, name.c_str(), RENAME_EXCHANGE) == 0) {
     // The hidden name now holds what the name held: not this run's to remove
     // at a fatal signal, and not to be left either.
@@ -211,16 +210,16 @@ int ReplaceWithFresh(int directory, const std::string& name, const struct stat& 
       // Another run put its own fresh file there first: it is put back.
       SwapBack(directory, name, fresh, mine);
       ReleaseEndingSignals(held);
-      return Refuse(made, DosSharingViolation);
+      return Refuse(made, Failure{DosSharingViolation, 0, {}, FailureKind::AnotherRun, {}, {}});
     }
   } else if (errno == EINVAL || errno == ENOSYS) {
     // A file system that cannot exchange two names: the fresh file is
     // renamed over the name, which cannot tell what it replaced.
     if (renameat(directory, fresh.c_str(), directory, name.c_str()) != 0)
-      return abandon(DosErrorFromErrno(errno, true));
+      return abandon(FailureFromErrno(errno, true));
     DisarmFileRemoval();
   } else {
-    return abandon(DosErrorFromErrno(errno, true));
+    return abandon(FailureFromErrno(errno, true));
   }
   // A failure here leaves the old bytes under a hidden name, harming nothing.
   unlinkat(directory, fresh.c_str(), 0);
@@ -228,30 +227,22 @@ int ReplaceWithFresh(int directory, const std::string& name, const struct stat& 
   close(fd);
   fd = made;
   self = IdentifyStatus(mine);
-  return DosOk;
+  return {};
 }
 
-// The directory for a message: the current one by its path.
-std::string ShownDirectory(const WalkedPath& walked) {
-  if (!walked.Shown.empty()) return walked.Shown;
-  char here[4096];
-  return getcwd(here, sizeof here) ? std::string(here) : std::string(".");
-}
-
-// The lock is held by another run: what the sysop sees is that one greet
-// waits for the other, not a file greet may not write, and a scheduler can
-// try again later.
-int TellAnotherRun(const WalkedPath& walked) {
-  SetDiagnostic("another greet is running in " + ShownDirectory(walked) + "; try again later");
-  return DosSharingViolation;
+// The lock is held by another run: what the sysop is told is that one
+// greet waits for the other, not a file greet may not write, and a
+// scheduler can try again later.
+Failure AnotherRun(const WalkedPath& walked, FailureKind kind = FailureKind::AnotherRun) {
+  return Failure{DosSharingViolation, 0, {}, kind, walked.Shown, {}};
 }
 
 // One create: the file opened (or made) and checked, then locked, in
 // `fd`; `relocked` is set when the lock was taken but the name no longer
 // leads to the file locked (another run exchanged it meanwhile), and the
 // create must begin again.
-int CreateOnce(WalkedPath& walked, const FileIdentity* others, int otherCount, int& fd,
-               FileIdentity& self, bool& relocked) {
+Failure CreateOnce(WalkedPath& walked, const FileIdentity* others, int otherCount, int& fd,
+                   FileIdentity& self, bool& relocked) {
   relocked = false;
   struct stat st;
   fd = walked.Opened;
@@ -259,117 +250,110 @@ int CreateOnce(WalkedPath& walked, const FileIdentity* others, int otherCount, i
   if (fd >= 0) {
     // The walk opened the file there already, and looked at it.
     st = walked.Status;
-    if (int code = AdmitStatus(fd, true, st)) return code;
+    if (Failure refused = AdmitStatus(fd, true, st)) return refused;
   } else {
     fd = OpenIn(walked.Directory, walked.Name, O_RDWR | O_CREAT);
     if (fd < 0) {
       // A symbolic link in the file's place is refused as access denied,
       // not reported as the link loop that the system calls it.
       if (errno == ELOOP)
-        return NoteReason(DosAccessDenied,
-                          "is a symbolic link, and greet never writes its list through one");
-      return DosErrorFromErrno(errno, true);
+        return Refusal(DosAccessDenied,
+                       "is a symbolic link, and greet never writes its list through one");
+      return FailureFromErrno(errno, true);
     }
-    if (int code = AdmitOpened(fd, true, st)) return code;
+    if (Failure refused = AdmitOpened(fd, true, st)) return refused;
   }
   // Another name of the file, anywhere on its file system, would be written
   // and cut with it.
   if (st.st_nlink > 1)
-    return Refuse(fd, NoteReason(DosAccessDenied,
-                                 "has another name (a hard link), which would be rewritten too"));
+    return Refuse(fd, Refusal(DosAccessDenied,
+                              "has another name (a hard link), which would be rewritten too"));
   self = IdentifyStatus(st);
   for (int i = 0; i < otherCount; ++i)
     if (SameFile(self, others[i]))
-      return Refuse(fd, NoteReason(DosAccessDenied,
-                                   "is one of the run's other files, which it would destroy"));
+      return Refuse(
+          fd, Refusal(DosAccessDenied, "is one of the run's other files, which it would destroy"));
   // The mode the file has, as the open saw it: a fresh file's is the
   // umask's work.
   bool ownerOnly = (st.st_mode & 07777) == OwnerOnly;
   if (OthersMayHold(st)) {
-    if (int code = ReplaceWithFresh(walked.Directory, walked.Name, st, fd, self)) {
-      if (code == DosSharingViolation) TellAnotherRun(walked);
-      return Refuse(fd, code);
+    if (Failure failure = ReplaceWithFresh(walked.Directory, walked.Name, st, fd, self)) {
+      if (failure.Kind == FailureKind::AnotherRun) failure = AnotherRun(walked);
+      return Refuse(fd, failure);
     }
     ownerOnly = false;
   } else if (!LockNow(fd)) {
-    if (errno == EWOULDBLOCK) return Refuse(fd, TellAnotherRun(walked));
-    return Refuse(fd, NoteErrno(DosAccessDenied, errno));
+    if (errno == EWOULDBLOCK) return Refuse(fd, AnotherRun(walked));
+    return Refuse(fd, SystemFailure(DosAccessDenied, errno));
   }
   // A lock on a file that the name no longer leads to keeps nobody out.
   struct stat there;
   if (fstatat(walked.Directory, walked.Name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
       !SameFile(IdentifyStatus(there), self)) {
     relocked = true;
-    return Refuse(fd, DosSharingViolation);
+    return Refuse(fd, AnotherRun(walked, FailureKind::AnotherReplacing));
   }
   // Set at every run, whatever the umask made of the mode; a file of this
   // account's alone changes its mode only by this account's or root's hand.
-  if (!ownerOnly && fchmod(fd, OwnerOnly) != 0) return Refuse(fd, DosErrorFromErrno(errno));
-  return DosOk;
+  if (!ownerOnly && fchmod(fd, OwnerOnly) != 0) return Refuse(fd, FailureFromErrno(errno));
+  return {};
 }
 
-int CreateIn(WalkedPath& walked, const FileIdentity* others, int otherCount, int& handle,
-             OpenedFile* opened) {
-  ClearReason();
+Failure CreateIn(WalkedPath& walked, const FileIdentity* others, int otherCount, int& handle,
+                 OpenedFile* opened) {
   if (DirectoriesChecked()) {
     struct stat directory;
-    if (!WalkedDirectoryStatus(walked.Directory, directory))
-      return DosErrorFromErrno(errno, true);
-    if (!DirectoryTrusted(directory)) {
-      SetDiagnostic(UntrustedDirectoryReason(ShownDirectory(walked), directory));
-      return DosAccessDenied;
-    }
+    if (!WalkedDirectoryStatus(walked.Directory, directory)) return FailureFromErrno(errno, true);
+    if (!DirectoryTrusted(directory))
+      return {DosAccessDenied,          0, UntrustedDirectoryWords(directory),
+              FailureKind::UntrustedDirectory, walked.Shown, OwnershipOf(directory)};
   }
   int fd = -1;
   FileIdentity self;
   for (int begun = 0;; ++begun) {
     bool relocked = false;
-    if (int code = CreateOnce(walked, others, otherCount, fd, self, relocked)) {
-      if (!relocked) return code;
-      if (begun == LockRechecks) {
-        SetDiagnostic("another greet is replacing " + walked.Name + " in " +
-                      ShownDirectory(walked) + "; try again later");
-        return code;
-      }
-      continue;
-    }
-    break;
+    Failure failure = CreateOnce(walked, others, otherCount, fd, self, relocked);
+    if (!failure) break;
+    if (!relocked || begun == LockRechecks) return failure;
   }
-  if (!HoldLock(fd, self)) return Refuse(fd, DosNoHandles);
+  if (!HoldLock(fd, self))
+    return Refuse(fd, SystemFailure(DosNoHandles, EMFILE));
   // A regular file (as it must be here) never waits: O_NONBLOCK may stay.
   if (opened) *opened = {self, true, {}};
   handle = fd;
-  return DosOk;
+  return {};
 }
 
 }  // namespace
 
-int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others, int otherCount,
-                       int& handle, OpenedFile* opened) {
+Failure DosCreateExclusive(std::string_view dosPath, const FileIdentity* others, int otherCount,
+                           int& handle, OpenedFile* opened) {
   CheckTermination();
   WalkedPath walked;
   // A final symbolic link is not followed: opening it is then refused. An
   // existing file is opened by the walk's last step (it is not made there).
-  if (int code = WalkDosPath(dosPath, WalkForCreate | WalkNoFollowFinal, walked, O_RDWR | NoWaitFlags)) return code;
-  int code = CreateIn(walked, others, otherCount, handle, opened);
+  if (Failure failure =
+          WalkDosPath(dosPath, WalkForCreate | WalkNoFollowFinal, walked, O_RDWR | NoWaitFlags))
+    return failure;
+  Failure failure = CreateIn(walked, others, otherCount, handle, opened);
   CloseWalk(walked);
-  return code;
+  return failure;
 }
 
-int DosReopenExclusive(const FileIdentity& file, int& handle, OpenedFile* opened) {
+Failure DosReopenExclusive(const FileIdentity& file, int& handle, OpenedFile* opened) {
   CheckTermination();
   for (int i = 0; i < Locks.Count; ++i) {
     // An open file stays the file it was opened on: its identity is known.
     if (!SameFile(Locks.Files[i], file)) continue;
     int fd = fcntl(Locks.Handles[i], F_DUPFD_CLOEXEC, 3);
-    if (fd < 0) return DosErrorFromErrno(errno);
+    if (fd < 0) return FailureFromErrno(errno);
     // The duplicate shares the position that the writes left at the end.
-    if (lseek(fd, 0, SEEK_SET) != 0) return Refuse(fd, DosErrorFromErrno(errno));
+    if (lseek(fd, 0, SEEK_SET) != 0) return Refuse(fd, FailureFromErrno(errno));
     if (opened) *opened = {file, true, {}};
     handle = fd;
-    return DosOk;
+    return {};
   }
-  return DosInvalidHandle;
+  return CodeFailure(DosInvalidHandle);
 }
 
 void ReleaseHeldLocks() {

@@ -21,8 +21,8 @@ extern HeldLocks Locks;
 
 // Walks to the file's directory; when the program runs as root, that
 // directory must be one no other account can write (file_trust.h), else the
-// create is refused with 5 and the reason kept for standard error. Then
-// opens or creates the file there (mode 0600) without following a link,
+// create is refused with 5, the failure naming the directory. Then opens
+// or creates the file there (mode 0600) without following a link,
 // without truncating and without waiting, and refuses with 5 anything but a
 // regular file, a file with more than one hard link, the same file as any
 // of `others` (those that exist), and a file that another run has locked.
@@ -33,16 +33,17 @@ extern HeldLocks Locks;
 // until ReleaseHeldLocks. It is not truncated: the old bytes are written over
 // and the writer cuts the file where its writes end (DosCutHere), which
 // spares the file system the freeing of every block and the allocation of
-// each again. Returns a DOS error code.
-[[nodiscard]] int DosCreateExclusive(std::string_view dosPath, const FileIdentity* others,
-                                     int otherCount, int& handle, OpenedFile* opened = nullptr);
+// each again. Returns the failure: none, or its DOS error code (32 when
+// another run holds the lock, or keeps replacing the file under each lock).
+[[nodiscard]] Failure DosCreateExclusive(std::string_view dosPath, const FileIdentity* others,
+                                         int otherCount, int& handle, OpenedFile* opened = nullptr);
 
 // Opens a file that DosCreateExclusive made in this run again, from its first
 // byte, through the open file that its lock keeps, never by its name: a link
 // or another file that took the name since is not what is read. 6 (invalid
 // handle) when no such file is held.
-[[nodiscard]] int DosReopenExclusive(const FileIdentity& file, int& handle,
-                                     OpenedFile* opened = nullptr);
+[[nodiscard]] Failure DosReopenExclusive(const FileIdentity& file, int& handle,
+                                         OpenedFile* opened = nullptr);
 
 // Gives up every lock still held (the program's end).
 void ReleaseHeldLocks();

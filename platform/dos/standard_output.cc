@@ -40,13 +40,13 @@ void ShowOnTerminal(const std::uint8_t* bytes, std::size_t count) {
 
 int StandardOutputDescriptor() { return Terminal.Kind == ViewKind::Dump ? Terminal.Fd : 1; }
 
-int WriteStandardOutput(const void* bytes, std::size_t count, bool checked) {
+Failure WriteStandardOutput(const void* bytes, std::size_t count, bool checked) {
   if (checked) CheckTermination();
   if (Terminal.Kind == ViewKind::Terminal) {
     ShowOnTerminal(static_cast<const std::uint8_t*>(bytes), count);
-    return DosOk;
+    return {};
   }
-  if (count == 0) return DosOk;
+  if (count == 0) return {};
   if (Terminal.Kind == ViewKind::Dump) Terminal.StandardOutputCarriedFile = true;
   int fd = StandardOutputDescriptor();
   return DosWriteUnchecked(fd, bytes, count);

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "platform/base/failure.h"
+
 struct StandardDevices {
   // Descriptor 1 was closed when the program started; what stands in for it
   // now (the null device) is no place for a file's bytes.
@@ -21,9 +23,10 @@ void NoteOutputClosedAtStart();
 // through BIOS teletype output at the cursor; off a terminal they go to the
 // view's descriptor as they are (to descriptor 1 with no view, as in
 // in-process tests), and the screen picture is then left out at the end.
-// Returns a DOS error code. Checked, a pending termination signal ends the
+// Returns the failure (none, or its DOS error code). Checked, a pending termination signal ends the
 // program first, on a terminal or off it; unchecked, it is left for later
 // (DosWriteUnchecked).
-[[nodiscard]] int WriteStandardOutput(const void* bytes, std::size_t count, bool checked = true);
+[[nodiscard]] Failure WriteStandardOutput(const void* bytes, std::size_t count,
+                                          bool checked = true);
 // The descriptor that standard output's bytes go to off a terminal.
 int StandardOutputDescriptor();

@@ -21,7 +21,7 @@ RecordWindow ReadAhead;
 namespace {
 
 bool ReadyForUse(RecordFile& f) {
-  if (Runtime.FileResult != 0) return false;
+  if (FileFailed()) return false;
   if (f.Open) return true;
   SetFileResult(FileNotOpen);
   return false;
@@ -36,13 +36,15 @@ void FillWindow(RecordFile& f, std::int64_t position) {
   ReadAhead.Start = position;
   ReadAhead.Span = span;
   ReadAhead.Filled = 0;
-  ReadAhead.StopCode = 0;
+  ReadAhead.Stop = Failure{};
   while (ReadAhead.Filled < span) {
     std::size_t got = 0;
-    int code = DosReadAt(f.Handle, ReadAhead.Bytes + ReadAhead.Filled, std::size_t(span - ReadAhead.Filled),
-                         position + ReadAhead.Filled, got);
-    if (code != DosOk || got == 0) {
-      ReadAhead.StopCode = code != DosOk ? code : RecordTooShort;
+    Failure failure =
+        DosReadAt(f.Handle, ReadAhead.Bytes + ReadAhead.Filled,
+                  std::size_t(span - ReadAhead.Filled), position + ReadAhead.Filled, got);
+    if (failure || got == 0) {
+      ReadAhead.Stop =
+          failure ? failure : CodeFailure(RecordTooShort);
       return;
     }
     ReadAhead.Filled += static_cast<std::int64_t>(got);
@@ -61,10 +63,10 @@ const unsigned char* FromWindow(RecordFile& f) {
   if (!HeldInWindow(f, at)) {
     // Inside a fill that stopped short: that fill's code, as a read of this
     // record would have met it.
-    bool stopped = ReadAhead.StopCode != 0 && at >= ReadAhead.Start && at < ReadAhead.Start + ReadAhead.Span;
+    bool stopped = ReadAhead.Stop && at >= ReadAhead.Start && at < ReadAhead.Start + ReadAhead.Span;
     if (!stopped) FillWindow(f, at);
     if (!HeldInWindow(f, at)) {
-      SetFileResult(ReadAhead.StopCode);
+      SetFileFailure(ReadAhead.Stop);
       return nullptr;
     }
   }
@@ -75,15 +77,15 @@ const unsigned char* FromWindow(RecordFile& f) {
 // One record read from the handle's position, as the file holds it now.
 void ReadDirectly(RecordFile& f, void* buffer) {
   if (f.HandleMoved) {
-    if (int code = DosSeek(f.Handle, f.Position)) return SetFileResult(code);
+    if (Failure failure = DosSeek(f.Handle, f.Position)) return SetFileFailure(failure);
     f.HandleMoved = false;
   }
   unsigned char* bytes = static_cast<unsigned char*>(buffer);
   std::size_t have = 0;
   while (have < f.RecordSize) {
     std::size_t got = 0;
-    if (int code = DosRead(f.Handle, bytes + have, f.RecordSize - have, got)) {
-      return SetFileResult(code);
+    if (Failure failure = DosRead(f.Handle, bytes + have, f.RecordSize - have, got)) {
+      return SetFileFailure(failure);
     }
     if (got == 0) return SetFileResult(RecordTooShort);
     have += got;
@@ -100,16 +102,16 @@ void AssignRecordFile(RecordFile& f, std::string_view name) {
 }
 
 void ResetRecordFile(RecordFile& f, std::uint32_t recordSize) {
-  if (Runtime.FileResult != 0) return;
+  if (FileFailed()) return;
   if (!f.Bound) return SetFileResult(FileNotBound);
   if (f.Open) {
     CloseRecordFile(f);
-    if (Runtime.FileResult != 0) return;
+    if (FileFailed()) return;
   }
   int handle = -1;
   OpenedFile opened;
-  if (int code = DosOpen(f.Name.View(), RecordOpenMode, handle, &opened))
-    return SetFileResult(code);
+  if (Failure failure = DosOpen(f.Name.View(), RecordOpenMode, handle, &opened))
+    return SetFileFailure(failure);
   f.Handle = handle;
   f.Open = true;
   f.Identity = opened.Identity;
@@ -123,14 +125,14 @@ void ResetRecordFile(RecordFile& f, std::uint32_t recordSize) {
   // The window is this file's now, empty.
   f.WindowTicket = ++ReadAhead.Ticket;
   ReadAhead.Start = ReadAhead.Filled = ReadAhead.Span = 0;
-  ReadAhead.StopCode = 0;
+  ReadAhead.Stop = Failure{};
 }
 
 std::int64_t RecordFileSize(RecordFile& f) {
   if (!ReadyForUse(f)) return 0;
   std::int64_t bytes = 0;
-  if (int code = DosFileSize(f.Handle, bytes)) {
-    SetFileResult(code);
+  if (Failure failure = DosFileSize(f.Handle, bytes)) {
+    SetFileFailure(failure);
     return 0;
   }
   std::int64_t records = bytes / f.RecordSize;
@@ -147,13 +149,13 @@ void SeekRecordByCall(RecordFile& f, std::int64_t recordNumber) {
   }
   f.Position = recordNumber * f.RecordSize;
   f.FromWindow = false;
-  if (int code = DosSeek(f.Handle, f.Position)) return SetFileResult(code);
+  if (Failure failure = DosSeek(f.Handle, f.Position)) return SetFileFailure(failure);
   f.HandleMoved = false;
 }
 
 void ReadRecord(RecordFile& f, void* buffer) {
   const unsigned char* bytes = ReadRecordBytes(f, buffer);
-  if (bytes != buffer && Runtime.FileResult == 0) std::memcpy(buffer, bytes, f.RecordSize);
+  if (bytes != buffer && !FileFailed()) std::memcpy(buffer, bytes, f.RecordSize);
 }
 
 const unsigned char* ReadRecordByCall(RecordFile& f, void* buffer) {
@@ -173,5 +175,5 @@ void CloseRecordFile(RecordFile& f) {
   f.Open = false;
   f.Handle = -1;
   if (f.WindowTicket == ReadAhead.Ticket) ++ReadAhead.Ticket;  // nobody's
-  SetFileResult(DosClose(handle));
+  SetFileFailure(DosClose(handle));
 }

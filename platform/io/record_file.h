@@ -48,13 +48,13 @@ struct RecordFile {
 };
 
 // The window's bytes: from Start, Filled bytes read of the Span asked for;
-// a fill that stopped short keeps its code (100 at the end of the file).
+// a fill that stopped short keeps its failure (100 at the end of the file).
 struct RecordWindow {
   std::uint32_t Ticket = 0;
   std::int64_t Start = 0;
   std::int64_t Filled = 0;
   std::int64_t Span = 0;
-  int StopCode = 0;
+  Failure Stop;
   alignas(4096) unsigned char Bytes[RecordWindowBytes];  // page-aligned, for the system's copies
 };
 
@@ -83,7 +83,7 @@ inline void PassWindowRecord(RecordFile& f, std::int64_t at) {
 
 // A record that the window reaches is positioned without a call.
 inline void SeekRecord(RecordFile& f, std::int64_t recordNumber) {
-  if (Runtime.FileResult == 0 && f.Open && WindowReaches(f, recordNumber)) {
+  if (!FileFailed() && f.Open && WindowReaches(f, recordNumber)) {
     CheckTermination();
     f.Position = recordNumber * f.RecordSize;
     f.FromWindow = true;
@@ -96,8 +96,8 @@ inline void SeekRecord(RecordFile& f, std::int64_t recordNumber) {
 // buffer. A record that the window holds is read without a call.
 inline const unsigned char* ReadRecordBytes(RecordFile& f, void* buffer) {
   std::int64_t at = f.Position - ReadAhead.Start;
-  if (Runtime.FileResult == 0 && f.Open && f.FromWindow && f.WindowTicket == ReadAhead.Ticket &&
-      at >= 0 && at + f.RecordSize <= ReadAhead.Filled) {
+  if (!FileFailed() && f.Open && f.FromWindow && f.WindowTicket == ReadAhead.Ticket && at >= 0 &&
+      at + f.RecordSize <= ReadAhead.Filled) {
     CheckTermination();
     PassWindowRecord(f, f.Position);
     return ReadAhead.Bytes + at;

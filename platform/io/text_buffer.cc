@@ -58,8 +58,8 @@ void ResetTextBuffers() {
 
 bool TextBufferClosed(const TextBufferSlot& s) { return s.Spent || SettledAtEnd(s.Index); }
 
-void ActOnStoppedWrite(int code) {
-  if (WritesGivenUp() || code != DosOk) CheckBreak();
+void ActOnStoppedWrite(const Failure& failure) {
+  if (WritesGivenUp() || failure) CheckBreak();
 }
 
 void WriteCommitted(TextBufferSlot& s, int& waiting, int handle, bool standardOutput) {
@@ -67,15 +67,15 @@ void WriteCommitted(TextBufferSlot& s, int& waiting, int handle, bool standardOu
   if (count == 0 || TextBufferClosed(s)) return;
   unsigned char* bytes = s.Bytes;
   HoldSettling(s.Index);
-  int code = standardOutput ? WriteStandardOutput(bytes, std::size_t(count), false)
-                            : DosWriteUnchecked(handle, bytes, std::size_t(count));
-  ActOnStoppedWrite(code);
-  if (code != DosOk) {
+  Failure failure = standardOutput ? WriteStandardOutput(bytes, std::size_t(count), false)
+                                   : DosWriteUnchecked(handle, bytes, std::size_t(count));
+  ActOnStoppedWrite(failure);
+  if (failure) {
     StopSettling(s.Index);
     s.Spent = true;
     // What the system took is all the file holds, as after a truncation.
     if (CutsAtEnd(s.Index)) (void)DosCutHere(handle);
-    return SetFileResult(code);
+    return SetFileFailure(failure);
   }
   waiting -= count;
   std::memmove(bytes, bytes + count, std::size_t(waiting));
@@ -93,6 +93,5 @@ void FlushTextBuffer(TextBufferSlot& s, int& waiting, int handle, bool standardO
 }
 
 void CutWhereWritesEnd(const TextBufferSlot& s, int handle) {
-  if (CutsAtEnd(s.Index) && !s.Spent && Runtime.FileResult == 0)
-    SetFileResult(DosCutHere(handle));
+  if (CutsAtEnd(s.Index) && !s.Spent && !FileFailed()) SetFileFailure(DosCutHere(handle));
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/base/failure.h"
 #include "platform/base/signal_notes.h"
 #include "platform/io/text_settling.h"
 
@@ -46,13 +47,13 @@ void ResetTextBuffers();
 bool TextBufferClosed(const TextBufferSlot& s);
 
 // A write that the end gave up (its pipe or terminal takes nothing more),
-// or one that failed (`code`) while a break or a termination was noted,
+// or one that failed (`failure`) while a break or a termination was noted,
 // ends the run now, as the noted end would at the next check: the failure
 // was most likely the signal's own work (Ctrl-C ends the pipe's reader
 // too), and it is the end that counts. A break echoes its "^C" on the
 // console, and nothing more is written to the file that blocked. For every
 // buffer's write, the 128-byte one's too.
-void ActOnStoppedWrite(int code);
+void ActOnStoppedWrite(const Failure& failure);
 
 // The bytes up to `end` have joined the stream. Each time they fill 128
 // bytes, the 128-byte buffer would have been written there: a pending

@@ -32,14 +32,14 @@ int BufferSizeOf(const TextFile& f) { return f.Large.Slot ? LargeTextBuffer : Sm
 
 // Checks that f may be read; sets the code otherwise.
 bool ReadyForInput(TextFile& f) {
-  if (Runtime.FileResult != 0) return false;
+  if (FileFailed()) return false;
   if (f.Mode == TextMode::Input) return true;
   SetFileResult(f.Mode == TextMode::Output ? FileNotOpenForInput : FileNotOpen);
   return false;
 }
 
 bool ReadyForOutput(TextFile& f) {
-  if (Runtime.FileResult != 0) return false;
+  if (FileFailed()) return false;
   if (f.Mode == TextMode::Output) return true;
   SetFileResult(f.Mode == TextMode::Input ? FileNotOpenForOutput : FileNotOpen);
   return false;
@@ -47,13 +47,13 @@ bool ReadyForOutput(TextFile& f) {
 
 // Refills an empty buffer; false at the physical end or on a failed read.
 bool Refill(TextFile& f) {
-  if (f.AtPhysicalEnd || Runtime.FileResult != 0) return false;
+  if (f.AtPhysicalEnd || FileFailed()) return false;
   f.BufferPos = 0;
   f.BufferEnd = 0;
   f.EndOfFileAt = -1;
   std::size_t got = 0;
-  if (int code = DosRead(f.Handle, BufferOf(f), std::size_t(BufferSizeOf(f)), got)) {
-    SetFileResult(code);
+  if (Failure failure = DosRead(f.Handle, BufferOf(f), std::size_t(BufferSizeOf(f)), got)) {
+    SetFileFailure(failure);
     return false;
   }
   if (got == 0) {
@@ -100,13 +100,11 @@ void WriteBuffer(TextFile& f) {
   int count = f.BufferPos;
   f.BufferPos = 0;
   if (count == 0) return;
-  int code;
-  if (f.Device == TextDevice::Standard)
-    code = WriteStandardOutput(f.Small, static_cast<std::size_t>(count));
-  else
-    code = DosWrite(f.Handle, f.Small, static_cast<std::size_t>(count));
-  ActOnStoppedWrite(code);
-  SetFileResult(code);
+  Failure failure = f.Device == TextDevice::Standard
+                        ? WriteStandardOutput(f.Small, static_cast<std::size_t>(count))
+                        : DosWrite(f.Handle, f.Small, static_cast<std::size_t>(count));
+  ActOnStoppedWrite(failure);
+  SetFileFailure(failure);
 }
 
 // A large buffer's writes go through the standard output's device, not the handle.
@@ -127,7 +125,6 @@ void StartMode(TextFile& f, TextMode mode, int handle, bool replaces = false,
   f.BufferEnd = 0;
   f.EndOfFileAt = -1;
   f.AtPhysicalEnd = false;
-  f.ReplacesWhole = replaces;
   // What goes to the console is seen as it is written; a redirected standard
   // output gets whole buffers, as a file does.
   f.ShowsAtOnce = mode == TextMode::Output && f.Device == TextDevice::Standard && isatty(handle);
@@ -189,11 +186,11 @@ enum class Creation { Plain, Exclusive, Whole };
 // existing file read-only (input; an exclusive one through what made it) or
 // a created or truncated one (output).
 void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
-              const FileIdentity* others = nullptr, int otherCount = 0) {
-  if (Runtime.FileResult != 0) return;
+              const FileIdentity* others = nullptr, int otherCount = 0, LookedUp* ahead = nullptr) {
+  if (FileFailed()) return;
   if (!f.Bound) return SetFileResult(FileNotBound);
   CloseIfOpen(f);
-  if (Runtime.FileResult != 0) return;
+  if (FileFailed()) return;
   if (f.Device != TextDevice::Disk) {
     // Standard output that the program was started without is no file to
     // write: its bytes would vanish into the null device standing in for it.
@@ -203,21 +200,25 @@ void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
     return StartMode(f, mode, mode == TextMode::Input ? STDIN_FILENO : STDOUT_FILENO);
   }
   int handle = -1;
-  int code;
+  Failure failure;
   // The file as it is open, for the writers that must never write over it.
   OpenedFile opened;
-  if (mode == TextMode::Input && creation == Creation::Exclusive)
-    code = DosReopenExclusive(f.MadeExclusive, handle, &opened);
-  else if (mode == TextMode::Input)  // read-only, compatibility sharing: text files ignore RecordOpenMode
-    code = DosOpen(f.Name.View(), 0x00, handle, &opened);
-  else if (creation == Creation::Exclusive)
-    code = DosCreateExclusive(f.Name.View(), others, otherCount, handle, &opened);
-  else if (creation == Creation::Whole)
-    code = DosCreateReplacing(f.Name.View(), others, otherCount, handle, &opened);
-  else
-    code = DosCreate(f.Name.View(), handle, &opened);
-  if (code != DosOk) return SetFileResult(code);
-  StartMode(f, mode, handle, creation == Creation::Whole && PendingReplacement.Active,
+  if (mode == TextMode::Input && creation == Creation::Exclusive) {
+    failure = DosReopenExclusive(f.MadeExclusive, handle, &opened);
+  } else if (mode == TextMode::Input) {
+    // Read-only, compatibility sharing: text files ignore RecordOpenMode.
+    failure = DosOpen(f.Name.View(), 0x00, handle, &opened);
+  } else if (creation == Creation::Exclusive) {
+    failure = DosCreateExclusive(f.Name.View(), others, otherCount, handle, &opened);
+  } else if (creation == Creation::Whole) {
+    failure = DosCreateReplacing(f.Name.View(), ahead, others, otherCount, f.Replacement);
+    handle = f.Replacement.Fd;
+    opened = {f.Replacement.Identity, f.Replacement.Regular, {}};
+  } else {
+    failure = DosCreate(f.Name.View(), handle, &opened);
+  }
+  if (failure) return SetFileFailure(failure);
+  StartMode(f, mode, handle, creation == Creation::Whole && f.Replacement.Replacing,
             &opened.Regular);
   f.Identity = opened.Identity;
   f.Ownership = opened.Ownership;
@@ -229,7 +230,7 @@ void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
   if (f.Large.Slot && Settles(f.Large.Slot->Index)) {
     CutAtEnd(f.Large.Slot->Index);
   } else {
-    SetFileResult(DosCutHere(handle));
+    SetFileFailure(DosCutHere(handle));
   }
 }
 
@@ -237,6 +238,8 @@ void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
 
 void AssignText(TextFile& f, std::string_view name) {
   ReleaseTextBuffer(f.Large);
+  // A replacement that a failed run left behind goes (its temporary file, its descriptors).
+  DosAbandonReplacing(f.Replacement);
   f = TextFile{};
   f.Name = name;
   f.Device = name.empty() ? TextDevice::Standard : TextDevice::Disk;
@@ -253,9 +256,11 @@ void RewriteTextExclusive(TextFile& f, const FileIdentity* others, int otherCoun
 
 void ResetTextExclusive(TextFile& f) { OpenText(f, TextMode::Input, Creation::Exclusive); }
 
-void RewriteTextWhole(TextFile& f, const FileIdentity* inputs, int inputCount) {
-  OpenText(f, TextMode::Output, Creation::Whole, inputs, inputCount);
+void RewriteTextWhole(TextFile& f, const FileIdentity* inputs, int inputCount, LookedUp* ahead) {
+  OpenText(f, TextMode::Output, Creation::Whole, inputs, inputCount, ahead);
 }
+
+bool TextReplacedWhole(const TextFile& f) { return f.Replacement.Replacing; }
 
 void FlushText(TextFile& f) {
   if (!ReadyForOutput(f)) return;
@@ -266,7 +271,7 @@ void FlushText(TextFile& f) {
 }
 
 void CloseText(TextFile& f) {
-  if (Runtime.FileResult != 0) return;
+  if (FileFailed()) return;
   if (f.Mode == TextMode::Closed) return SetFileResult(FileNotOpen);
   if (f.Mode == TextMode::Output) FlushText(f);
   // The old bytes beyond the new end go (after a failed write they already went).
@@ -274,18 +279,17 @@ void CloseText(TextFile& f) {
   // Closed even when the last bytes could not be written; that failure is kept.
   TextDevice device = f.Device;
   int handle = f.Handle;
-  bool replaces = f.ReplacesWhole;
+  bool replaces = f.Replacement.Fd >= 0 && f.Replacement.Fd == handle;
   f.Mode = TextMode::Closed;
   f.Handle = -1;
   f.BufferPos = 0;
   f.BufferEnd = 0;
-  f.ReplacesWhole = false;
   ReleaseTextBuffer(f.Large);
   if (device != TextDevice::Disk) return;
-  if (!replaces) return SetFileResult(DosClose(handle));
+  if (!replaces) return SetFileFailure(DosClose(handle));
   // The replacement closes its own handle, after putting it on the disk.
-  if (Runtime.FileResult == 0) return SetFileResult(DosFinishReplacing(handle));
-  DosAbandonReplacing();
+  if (!FileFailed()) return SetFileFailure(DosFinishReplacing(f.Replacement));
+  DosAbandonReplacing(f.Replacement);
 }
 
 bool EndOfText(TextFile& f) {
@@ -341,7 +345,7 @@ static void CopyBufferedLines(TextFile& from, TextFile& to, int capacity) {
   TextBefore(from, 0);  // where the buffer's next 0x1A lies
   const unsigned char* buffer = BufferOf(from);
   int limit = from.EndOfFileAt;
-  while (Runtime.FileResult == 0 && from.BufferPos < limit) {
+  while (!FileFailed() && from.BufferPos < limit) {
     const unsigned char* line = buffer + from.BufferPos;
     int span = limit - from.BufferPos;
     if (span > capacity + 1) span = capacity + 1;
@@ -361,14 +365,14 @@ static void CopyLineRead(TextFile& from, TextFile& to, int capacity) {
   std::uint8_t length = 0;
   ReadText(from, bytes, capacity < 255 ? capacity : 255, length);
   SkipLine(from);
-  if (Runtime.FileResult != 0) return;
+  if (FileFailed()) return;
   WriteLine(to, std::string_view(bytes, length));
 }
 
 void CopyLines(TextFile& from, TextFile& to, int capacity) {
-  while (Runtime.FileResult == 0) {
+  while (!FileFailed()) {
     CopyBufferedLines(from, to, capacity);
-    if (Runtime.FileResult != 0 || EndOfText(from)) return;
+    if (FileFailed() || EndOfText(from)) return;
     CopyLineRead(from, to, capacity);
   }
 }
@@ -394,7 +398,7 @@ std::int32_t ReadInteger(TextFile& f) {
     text[length++] = static_cast<char>(b);
     TakeByte(f);
   }
-  if (Runtime.FileResult != 0 || length == 0) return 0;
+  if (FileFailed() || length == 0) return 0;
   std::int32_t value = 0;
   if (!ParseInteger(text, length, value)) {
     SetFileResult(InvalidNumber);
@@ -418,7 +422,7 @@ void WriteText(TextFile& f, std::string_view s) {
   while (!s.empty()) {
     if (large && f.BufferPos == size) {
       WriteCommitted(*large, f.BufferPos, f.Handle, ToStandardOutput(f));
-      if (Runtime.FileResult != 0 || TextBufferClosed(*large)) return;
+      if (FileFailed() || TextBufferClosed(*large)) return;
     }
     int room = size - f.BufferPos;
     int n = s.size() < static_cast<std::size_t>(room) ? static_cast<int>(s.size()) : room;
@@ -429,7 +433,7 @@ void WriteText(TextFile& f, std::string_view s) {
       CommitTextBuffer(*large, f.BufferPos);
     } else if (f.BufferPos == SmallTextBuffer) {
       WriteBuffer(f);
-      if (Runtime.FileResult != 0) return;
+      if (FileFailed()) return;
     }
   }
   if (f.ShowsAtOnce) WriteBuffer(f);
@@ -445,7 +449,7 @@ void WriteLineEnd(TextFile& f) { WriteText(f, "\r\n"); }
 
 void WriteLine(TextFile& f, std::string_view s) {
   TextBufferSlot* large = f.Large.Slot;
-  if (large && f.Mode == TextMode::Output && Runtime.FileResult == 0 &&
+  if (large && f.Mode == TextMode::Output && !FileFailed() &&
       s.size() + 2 <= std::size_t(LargeTextBuffer - f.BufferPos)) {
     unsigned char* at = large->Bytes + f.BufferPos;
     if (!s.empty()) std::memcpy(at, s.data(), s.size());

@@ -17,7 +17,9 @@
 #include <string_view>
 
 #include "platform/base/short_string.h"
+#include "platform/base/whole_file.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/replace_file.h"
 #include "platform/io/text_buffer.h"
 
 enum class TextDevice : std::uint8_t {
@@ -44,7 +46,11 @@ struct TextFile {
   // A lone LF ends a line as CR and CR LF do (set after AssignText, for
   // files that may have been edited on Linux).
   bool LineFeedEndsLine = false;
-  bool ReplacesWhole = false;  // written to a temporary file that its close puts in place
+  // A file rewritten whole: the replacement its handle writes into, a
+  // temporary file that a successful close puts in the file's place
+  // (Replacement.Replacing), or the file itself, written in place, and why
+  // (Replacement.InPlaceBecause). Asked of the file with TextReplacedWhole.
+  WholeFile Replacement;
   // The file RewriteTextExclusive made, which ResetTextExclusive reads back.
   FileIdentity MadeExclusive;
   // The named file as its handle identified it when last opened (kept
@@ -71,9 +77,15 @@ void RewriteTextExclusive(TextFile& f, const FileIdentity* others, int otherCoun
 void ResetTextExclusive(TextFile& f);
 // RewriteText for a file that must never be seen cut: the writes go to a
 // temporary file that a successful close puts in the file's place, never
-// over one of `inputs` (platform/dos/replace_file.h). The standard output is
+// over one of `inputs` (platform/dos/replace_file.h), through the look-up
+// `ahead` when one was made for it (taken over). The standard output is
 // written as it is.
-void RewriteTextWhole(TextFile& f, const FileIdentity* inputs = nullptr, int inputCount = 0);
+void RewriteTextWhole(TextFile& f, const FileIdentity* inputs = nullptr, int inputCount = 0,
+                      LookedUp* ahead = nullptr);
+// Whether f, as rewritten whole, goes to a temporary file that its close puts
+// in place; otherwise (a device, a second hard link, ...: f.Replacement
+// says why) it is written in place.
+bool TextReplacedWhole(const TextFile& f);
 // Flushes and closes; the standard descriptors are flushed, never closed. A
 // file rewritten whole takes its place only when the close succeeded.
 void CloseText(TextFile& f);

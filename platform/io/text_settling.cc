@@ -67,9 +67,9 @@ void SettleTextFiles() {
     // Whatever this write does, the program's end and its code stay.
     std::size_t count = std::size_t(p.Length);
     if (count > 0) {
-      [[maybe_unused]] int code = Settling.Slots[i].ToStandardOutput
-                                      ? WriteStandardOutput(p.Bytes, count, false)
-                                      : DosWriteUnchecked(p.Fd, p.Bytes, count);
+      [[maybe_unused]] Failure failure = Settling.Slots[i].ToStandardOutput
+                                             ? WriteStandardOutput(p.Bytes, count, false)
+                                             : DosWriteUnchecked(p.Fd, p.Bytes, count);
     }
     if (p.CutAfter) CutHere(p.Fd);
   }

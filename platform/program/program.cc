@@ -18,11 +18,11 @@
 #include "platform/base/owner_identity.h"
 #include "platform/base/path_walk.h"
 #include "platform/base/runtime.h"
+#include "platform/base/temporary_file.h"
 #include "platform/base/signal_ends.h"
 #include "platform/base/signal_notes.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/exclusive_file.h"
-#include "platform/dos/replace_file.h"
 #include "platform/dos/standard_output.h"
 #include "platform/host/terminal_view.h"
 #include "platform/io/text_settling.h"
@@ -190,42 +190,34 @@ void UninstallSignalHandlers() {
   ProgramSetUp.SignalHandlersInstalled = false;
 }
 
-namespace {
-
-std::string CurrentDirectory() {
-  char here[4096];
-  return getcwd(here, sizeof here) ? std::string(here) : std::string(".");
+RunIdentity TakeRunIdentity() {
+  RunIdentity identity;
+  FixRunDirectory();
+  if (geteuid() != 0) return identity;
+  if (RunDirectoryDescriptor() < 0 ||
+      !WalkedDirectoryStatus(RunDirectoryDescriptor(), identity.Directory)) {
+    identity.Outcome = {OwnerTaken::Failed, errno, "root"};
+    identity.Unseen = true;
+    return identity;
+  }
+  identity.Outcome = TakeRunDirectoryOwner(identity.Directory);
+  return identity;
 }
 
-int RefuseRun(const std::string& line) {
-  SetDiagnostic(line);
-  WriteDiagnostic();
-  return DosAccessDenied;
+namespace {
+
+ExitProcedure BeforeScreenEnd = nullptr;
+
+void EndScreenInChain() {
+  Runtime.ExitHandler = BeforeScreenEnd;
+  EndTerminalView();
 }
 
 }  // namespace
 
-int TakeRunIdentity() {
-  FixRunDirectory();
-  if (geteuid() != 0) return 0;
-  struct stat directory;
-  if (RunDirectoryDescriptor() < 0 || !WalkedDirectoryStatus(RunDirectoryDescriptor(), directory))
-    return RefuseRun(CurrentDirectory() + ": cannot look at the run directory: " +
-                     std::strerror(errno));
-  OwnerOutcome outcome = TakeRunDirectoryOwner(directory);
-  switch (outcome.Result) {
-    case OwnerTaken::Stayed: return 0;
-    case OwnerTaken::Became:
-      Diagnostic.Coda = "run as " + outcome.Account + ", the run directory's owner";
-      return 0;
-    case OwnerTaken::Refused:
-      return RefuseRun(UntrustedRunDirectoryReason(CurrentDirectory(), directory) +
-                       "; nothing was read or written");
-    case OwnerTaken::Failed: break;
-  }
-  return RefuseRun(CurrentDirectory() + ": cannot run as " + outcome.Account +
-                   ", the run directory's owner: " + std::strerror(outcome.Error) +
-                   "; nothing was read or written");
+void ChainScreenEnd() {
+  BeforeScreenEnd = Runtime.ExitHandler;
+  Runtime.ExitHandler = EndScreenInChain;
 }
 
 int RunProgram(void (*body)()) {
@@ -245,20 +237,11 @@ int RunProgram(void (*body)()) {
   SettleTextFiles();
   RunExitChain();
   // A file not rewritten to its end keeps its old contents.
-  DosAbandonReplacing();
+  RemoveArmedTemporary();
   ReleaseHeldLocks();
   RunEndStep(CloseStandardFiles);
+  // Unless the exit chain ended it already (ChainScreenEnd).
   RunEndStep(EndTerminalView);
-  // Off a terminal the screen's picture is the run's log (cron's mail, a
-  // file, the journal): a picture that standard output would not take ends a
-  // run that had gone well with the write's code, told as such. A write that
-  // a signal gave up leaves the signal's end.
-  int lost = Terminal.PictureError;
-  if (lost != 0 && lost != EINTR && Runtime.ExitCode == 0 && !Runtime.RunErrorRaised) {
-    Runtime.ExitCode = DosErrorFromErrno(lost);
-    SetDiagnostic("standard output: " + std::string(std::strerror(lost)) +
-                  " (the screen's picture was lost)");
-  }
   if (Runtime.RunErrorRaised)
     WriteReportLine(RunErrorReportLine(Runtime.ExitCode, Runtime.RunErrorPlace));
   // Standard output keeps exactly the bytes it always had; why the run

@@ -3,8 +3,11 @@
 // report line.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <csignal>
 
+#include "platform/base/owner_identity.h"
 #include "platform/io/text_file.h"
 
 // The standard input and output, bound to the console while a program runs.
@@ -51,12 +54,23 @@ void LeaveSignalHandlers();
 // found: the state of a program's start.
 void ResetProgram();
 
+// What became of the run's identity before it started.
+struct RunIdentity {
+  OwnerOutcome Outcome;      // Stayed when not run as root
+  bool Unseen = false;       // the run directory could not be looked at (Outcome.Error)
+  struct stat Directory {};  // its status, as looked at once
+};
+
 // Before any file of the run is opened: the run directory fixed
 // (path_walk.h), and run as root in one that another account owns, that
-// account taken for good (owner_identity.h), which every failure's line
-// then names. Returns 0, or the exit code of a refusal (5), whose one line
-// is then written to standard error.
-int TakeRunIdentity();
+// account taken for good (owner_identity.h). A refusal or a failure is
+// the caller's to tell, and ends the run with 5 before anything is read.
+RunIdentity TakeRunIdentity();
+
+// Chains the end of the terminal view (the screen's picture off a terminal)
+// into the exit chain, so that the handlers chained before it (the
+// diagnosis of a program's end) see whether the picture was written.
+void ChainScreenEnd();
 
 // Runs a program body: the run directory and account fixed for it
 // (path_walk.h, file_trust.h), the signal handlers (if not yet installed)

@@ -26,7 +26,7 @@ void CheckLine(TextFile& f, ModelText& model, int capacity) {
   std::uint8_t length = 0;
   ReadText(f, chars, capacity, length);
   std::string expected = model.ReadLine(std::size_t(capacity));
-  FUZZ_CHECK(Runtime.FileResult == 0, "a line read failed with %d", Runtime.FileResult);
+  FUZZ_CHECK(Runtime.FileResult.Code == 0, "a line read failed with %d", Runtime.FileResult.Code);
   FUZZ_CHECK(std::string(chars, length) == expected,
              "line of capacity %d: read \"%s\", expected \"%s\"", capacity,
              Escaped(std::string(chars, length)).c_str(), Escaped(expected).c_str());
@@ -35,7 +35,7 @@ void CheckLine(TextFile& f, ModelText& model, int capacity) {
 void CheckSkip(TextFile& f, ModelText& model) {
   SkipLine(f);
   model.SkipLine();
-  FUZZ_CHECK(Runtime.FileResult == 0, "a line skip failed with %d", Runtime.FileResult);
+  FUZZ_CHECK(Runtime.FileResult.Code == 0, "a line skip failed with %d", Runtime.FileResult.Code);
 }
 
 // False once the reader has failed, as the model says it must.
@@ -43,11 +43,11 @@ bool CheckNumber(TextFile& f, ModelText& model) {
   std::int32_t value = ReadInteger(f);
   ModelText::Number expected = model.ReadNumber();
   if (!expected.Valid) {
-    FUZZ_CHECK(Runtime.FileResult == InvalidNumber, "a malformed number gave %d (result %d)", value,
-               Runtime.FileResult);
+    FUZZ_CHECK(Runtime.FileResult.Code == InvalidNumber, "a malformed number gave %d (result %d)",
+               value, Runtime.FileResult.Code);
     return false;
   }
-  FUZZ_CHECK(Runtime.FileResult == 0, "a number read failed with %d", Runtime.FileResult);
+  FUZZ_CHECK(Runtime.FileResult.Code == 0, "a number read failed with %d", Runtime.FileResult.Code);
   FUZZ_CHECK(value == expected.Value, "number read %d, expected %d", value, expected.Value);
   return true;
 }
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AssignText(f, FileName);
   f.LineFeedEndsLine = lineFeedEnds;
   ResetText(f);
-  FUZZ_CHECK(Runtime.FileResult == 0, "cannot open the input: %d", Runtime.FileResult);
+  FUZZ_CHECK(Runtime.FileResult.Code == 0, "cannot open the input: %d", Runtime.FileResult.Code);
   ModelText model(file, lineFeedEnds);
   if (RunScript(f, model, script, scriptSize)) {
     for (;;) {
@@ -121,6 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   TakeFileResult();
   CloseText(f);
-  FUZZ_CHECK(Runtime.FileResult == 0, "close failed with %d", Runtime.FileResult);
+  FUZZ_CHECK(Runtime.FileResult.Code == 0, "close failed with %d", Runtime.FileResult.Code);
   return 0;
 }

@@ -18,10 +18,6 @@
 
 namespace {
 
-// faketime's library without its wrapper, which a signal could end before
-// it removes its shared memory.
-constexpr const char* FakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-
 const std::string Yesterday = "yesterday's bulletin";
 
 struct Case {
@@ -39,13 +35,24 @@ TEST_P(SignalAtEveryCall, LeavesNoHiddenFileAndAWholeBulletin) {
 #ifdef GREET_NO_FATAL_HANDLERS
   if (c.Signal != SIGTERM) GTEST_SKIP() << "built for the sanitizers, whose own reports take the fatal signals";
 #endif
-  if (!FileExists(FakeTimeLibrary)) GTEST_SKIP() << "faketime's library is not installed";
-  // The settings and the database once; each run gets copies.
+  // The settings and the database once; each run gets copies. Not under
+  // faketime, whose shared memory a process that the signal ends leaves
+  // behind: the runs' today is the real one, and so is today's bulletin.
   RunDir source;
-  PreparedWithPat(source);
+  source.WriteConfig();
+  source.WriteColours();
+  MakeDirs(source / "BBS/DATA");
+  Command make;
+  make.Args = {MAKE_USERS_BINARY, source.UsersPath(), "-", "Pat|Lakeview|Ny|||0", "Old|C|S|||30"};
+  ASSERT_EQ(RunProcess(make).ExitCode, 0);
   const std::string config = ReadFile(source / "GREET.CFG"), colours = ReadFile(source / "COLORS.CFG"),
                     users = ReadFile(source.UsersPath());
-  const std::string today = DefaultDisplayFileFor(PatList);
+  Command reference;
+  reference.Args = {GREET_BINARY};
+  reference.Dir = source.Path;
+  ASSERT_EQ(RunProcess(reference).ExitCode, 0);
+  const std::string today = source.Display();
+  ASSERT_NE(today.find("Pat"), std::string::npos);
 
   SignalInjection injection;
   injection.Signal = c.Signal;
@@ -59,8 +66,6 @@ TEST_P(SignalAtEveryCall, LeavesNoHiddenFileAndAWholeBulletin) {
     chmod((dir + "/QMDATA.DAT").c_str(), c.ListMode);
     Command command;
     command.Args = {GREET_BINARY};
-    command.Env = PinnedEnvironment({std::string("LD_PRELOAD=") + FakeTimeLibrary,
-                                     std::string("FAKETIME=@") + FakeNow});
     return command;
   };
   int ended = 0, kept = 0, replaced = 0;

@@ -40,7 +40,7 @@ TEST_F(DosFailureTest, OpenAndCreateFailures) {
   };
   for (const Case& c : cases) {
     int handle = -1;
-    int code = c.create ? DosCreate(c.path, handle) : DosOpen(c.path, 0x40, handle);
+    int code = c.create ? DosCreate(c.path, handle).Code : DosOpen(c.path, 0x40, handle).Code;
     EXPECT_EQ(code, c.code) << c.path << (c.create ? " created" : " opened");
     EXPECT_EQ(handle, -1) << c.path;
   }
@@ -48,9 +48,9 @@ TEST_F(DosFailureTest, OpenAndCreateFailures) {
 
 TEST_F(DosFailureTest, AWriteOnAFullDeviceIs101) {
   int handle = -1;
-  ASSERT_EQ(DosOpen("\\DEV\\FULL", 0x01, handle), DosOk);
-  EXPECT_EQ(DosWrite(handle, "abc", 3), DosDiskFull);
-  EXPECT_EQ(DosClose(handle), DosOk);
+  ASSERT_EQ(DosOpen("\\DEV\\FULL", 0x01, handle).Code, DosOk);
+  EXPECT_EQ(DosWrite(handle, "abc", 3).Code, DosDiskFull);
+  EXPECT_EQ(DosClose(handle).Code, DosOk);
 }
 
 TEST_F(DosFailureTest, AWriteOnAClosedPipeIs101) {
@@ -58,30 +58,30 @@ TEST_F(DosFailureTest, AWriteOnAClosedPipeIs101) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   close(fds[0]);
-  EXPECT_EQ(DosWrite(fds[1], "abc", 3), DosDiskFull);
+  EXPECT_EQ(DosWrite(fds[1], "abc", 3).Code, DosDiskFull);
   close(fds[1]);
 }
 
 TEST_F(DosFailureTest, AccessBitsOfTheOpenMode) {
   int reader = -1, writer = -1, both = -1, bad = -1;
-  ASSERT_EQ(DosOpen("PLAIN.TXT", 0x40, reader), DosOk);
-  ASSERT_EQ(DosOpen("PLAIN.TXT", 0x41, writer), DosOk);
-  ASSERT_EQ(DosOpen("PLAIN.TXT", 0x42, both), DosOk);
-  EXPECT_EQ(DosOpen("PLAIN.TXT", 0x43, bad), DosInvalidAccess);
+  ASSERT_EQ(DosOpen("PLAIN.TXT", 0x40, reader).Code, DosOk);
+  ASSERT_EQ(DosOpen("PLAIN.TXT", 0x41, writer).Code, DosOk);
+  ASSERT_EQ(DosOpen("PLAIN.TXT", 0x42, both).Code, DosOk);
+  EXPECT_EQ(DosOpen("PLAIN.TXT", 0x43, bad).Code, DosInvalidAccess);
 
   char byte;
   std::size_t got = 0;
-  EXPECT_EQ(DosWrite(reader, "x", 1), DosAccessDenied);
-  EXPECT_EQ(DosRead(writer, &byte, 1, got), DosAccessDenied);
-  EXPECT_EQ(DosWrite(both, "P", 1), DosOk);
-  EXPECT_EQ(DosRead(reader, &byte, 1, got), DosOk);
+  EXPECT_EQ(DosWrite(reader, "x", 1).Code, DosAccessDenied);
+  EXPECT_EQ(DosRead(writer, &byte, 1, got).Code, DosAccessDenied);
+  EXPECT_EQ(DosWrite(both, "P", 1).Code, DosOk);
+  EXPECT_EQ(DosRead(reader, &byte, 1, got).Code, DosOk);
   EXPECT_EQ(got, 1u);
   EXPECT_EQ(byte, 'P');
 
   // No descriptor reaches a program started later.
   for (int fd : {reader, writer, both}) {
     EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
-    EXPECT_EQ(DosClose(fd), DosOk);
+    EXPECT_EQ(DosClose(fd).Code, DosOk);
   }
 }
 
@@ -96,7 +96,7 @@ TEST_F(DosFailureTest, ARefusedCreateIsAccessDenied) {
   int code = RunUnprivileged([] {
     if (access("ReadOnly.txt", R_OK) != 0) return 99;  // not even readable: a wrong set-up
     int handle = -1;
-    return DosCreate("READONLY.TXT", handle);
+    return DosCreate("READONLY.TXT", handle).Code;
   });
   EXPECT_EQ(code, DosAccessDenied);
   EXPECT_EQ(ReadFile("ReadOnly.txt"), "keep");
@@ -118,12 +118,12 @@ TEST(DosErrorTableTest, EveryListedErrno) {
 
 TEST_F(DosFailureTest, SameFileThroughAnyCaseOfItsName) {
   int handle = -1;
-  ASSERT_EQ(DosOpen("plain.TXT", 0x40, handle), DosOk);
+  ASSERT_EQ(DosOpen("plain.TXT", 0x40, handle).Code, DosOk);
   EXPECT_TRUE(SameFile(IdentifyFile("PLAIN.TXT"), IdentifyHandle(handle)));
   EXPECT_TRUE(SameFile(IdentifyFile("SUBDIR\\..\\Plain.txt"), IdentifyFile("PLAIN.TXT")));
   EXPECT_FALSE(SameFile(IdentifyFile("PLAIN.TXT"), IdentifyFile("SUBDIR")));
   EXPECT_FALSE(SameFile(IdentifyFile("MISSING"), IdentifyFile("MISSING")));
-  EXPECT_EQ(DosClose(handle), DosOk);
+  EXPECT_EQ(DosClose(handle).Code, DosOk);
 }
 
 }  // namespace

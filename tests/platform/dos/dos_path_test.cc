@@ -63,7 +63,7 @@ TEST_F(DosPathTest, ExistingFiles) {
   };
   for (const Case& c : cases) {
     std::string host;
-    EXPECT_EQ(ResolveDosPath(c.dos, host), c.code) << c.dos;
+    EXPECT_EQ(ResolveDosPath(c.dos, host).Code, c.code) << c.dos;
     if (c.code == DosOk) {
       EXPECT_EQ(host, c.host) << c.dos;
       EXPECT_EQ(ReadFileOrEmpty(host).empty(), false) << c.dos;
@@ -83,7 +83,7 @@ TEST_F(DosPathTest, FilesBeingCreated) {
   };
   for (const Case& c : cases) {
     std::string host;
-    EXPECT_EQ(ResolveDosPathForCreate(c.dos, host), c.code) << c.dos;
+    EXPECT_EQ(ResolveDosPathForCreate(c.dos, host).Code, c.code) << c.dos;
     if (c.code == DosOk) {
       EXPECT_EQ(host, c.host) << c.dos;
     }
@@ -92,9 +92,9 @@ TEST_F(DosPathTest, FilesBeingCreated) {
 
 TEST_F(DosPathTest, CreatingRewritesTheExistingLowerCaseFile) {
   int handle = -1;
-  ASSERT_EQ(DosCreate("QMDATA.DAT", handle), DosOk);
-  ASSERT_EQ(DosWrite(handle, "new", 3), DosOk);
-  ASSERT_EQ(DosClose(handle), DosOk);
+  ASSERT_EQ(DosCreate("QMDATA.DAT", handle).Code, DosOk);
+  ASSERT_EQ(DosWrite(handle, "new", 3).Code, DosOk);
+  ASSERT_EQ(DosClose(handle).Code, DosOk);
   EXPECT_EQ(ReadFile("qmdata.dat"), "new");
   struct stat st;
   EXPECT_NE(stat("QMDATA.DAT", &st), 0);  // no second file beside it
@@ -102,8 +102,8 @@ TEST_F(DosPathTest, CreatingRewritesTheExistingLowerCaseFile) {
 
 TEST_F(DosPathTest, CreatingANewNameKeepsItsCase) {
   int handle = -1;
-  ASSERT_EQ(DosCreate("DATA\\Report.Txt", handle), DosOk);
-  ASSERT_EQ(DosClose(handle), DosOk);
+  ASSERT_EQ(DosCreate("DATA\\Report.Txt", handle).Code, DosOk);
+  ASSERT_EQ(DosClose(handle).Code, DosOk);
   EXPECT_EQ(ReadFileOrEmpty("Data/Report.Txt"), "");
   struct stat st;
   EXPECT_EQ(stat("Data/Report.Txt", &st), 0);
@@ -111,7 +111,7 @@ TEST_F(DosPathTest, CreatingANewNameKeepsItsCase) {
 
 TEST_F(DosPathTest, ANameEndsAtItsFirstNulByte) {
   std::string host;
-  EXPECT_EQ(ResolveDosPath(std::string("PLAIN.TXT\0.BAK", 14), host), DosOk);
+  EXPECT_EQ(ResolveDosPath(std::string("PLAIN.TXT\0.BAK", 14), host).Code, DosOk);
   EXPECT_EQ(host, "Plain.txt");
 }
 

@@ -44,7 +44,7 @@ TEST_F(ConsoleOnTerminal, StandardOutputBytesGoThroughTeletypeAtTheCursor) {
   ConsoleStartup();
   Sent();
   const char bytes[] = "ab\r\nc\td";
-  EXPECT_EQ(WriteStandardOutput(bytes, sizeof bytes - 1), 0);
+  EXPECT_EQ(WriteStandardOutput(bytes, sizeof bytes - 1).Code, 0);
   EXPECT_EQ(PageCharAt(0, 0, 0), 'a');
   EXPECT_EQ(PageCharAt(0, 1, 0), 'b');
   EXPECT_EQ(PageCharAt(0, 0, 1), 'c');

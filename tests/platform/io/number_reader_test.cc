@@ -25,7 +25,7 @@ class NumberReaderTest : public testing::Test {
     AssignText(f_, "NUM.TXT");
     f_.LineFeedEndsLine = lineFeedEndsLine;
     ResetText(f_);
-    ASSERT_EQ(Runtime.FileResult, 0);
+    ASSERT_EQ(Runtime.FileResult.Code, 0);
   }
   ScratchDir dir_;
   TextFile f_;
@@ -86,7 +86,7 @@ TEST_F(NumberReaderTest, Values) {
     TakeFileResult();
     Open(c.bytes, c.lineFeedEndsLine);
     EXPECT_EQ(ReadInteger(f_), c.value);
-    EXPECT_EQ(Runtime.FileResult, c.code);
+    EXPECT_EQ(Runtime.FileResult.Code, c.code);
     TakeFileResult();
     CloseText(f_);
   }
@@ -101,14 +101,14 @@ TEST_F(NumberReaderTest, TheByteAfterTheNumberStaysUnread) {
   SkipLine(f_);
   ReadText(f_, rest);
   EXPECT_EQ(rest.Str(), "next");
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
 }
 
 // The next line's number is never taken for an empty line's.
 TEST_F(NumberReaderTest, AnEmptyLineLeavesItsLineEndAndTheNextLineUnread) {
   Open("  \r\n2\r\n");
   EXPECT_EQ(ReadInteger(f_), 0);
-  EXPECT_EQ(Runtime.FileResult, InvalidNumber);
+  EXPECT_EQ(Runtime.FileResult.Code, InvalidNumber);
   TakeFileResult();
   SkipLine(f_);
   ShortString<255> next;
@@ -123,13 +123,13 @@ TEST_F(NumberReaderTest, AtMost32BytesAreCollected) {
   EXPECT_EQ(ReadInteger(f_), 17);
   EXPECT_EQ(ReadInteger(f_), 5);
   EXPECT_EQ(ReadInteger(f_), 0);  // the end of the file
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
 }
 
 TEST_F(NumberReaderTest, ANumberAcrossTheBufferBoundary) {
   Open(std::string(126, ' ') + "12345");
   EXPECT_EQ(ReadInteger(f_), 12345);
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
 }
 
 }  // namespace

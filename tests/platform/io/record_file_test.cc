@@ -37,7 +37,7 @@ class RecordFileTest : public testing::Test {
 int ReadRecordAt(RecordFile& f, int n, char* record) {
   SeekRecord(f, n);
   ReadRecord(f, record);
-  int code = Runtime.FileResult;
+  int code = Runtime.FileResult.Code;
   TakeFileResult();
   return code;
 }
@@ -47,7 +47,7 @@ TEST_F(RecordFileTest, SizeInWholeRecordsAndAReadPastTheEnd) {
   WriteFile("Data/AllUsers.dat", Records(5));
   AssignRecordFile(f_, "DATA\\ALLUSERS.DAT");
   ResetRecordFile(f_, Size);
-  ASSERT_EQ(Runtime.FileResult, 0);
+  ASSERT_EQ(Runtime.FileResult.Code, 0);
   EXPECT_EQ(RecordFileSize(f_), 5);
 
   char record[Size];
@@ -56,13 +56,13 @@ TEST_F(RecordFileTest, SizeInWholeRecordsAndAReadPastTheEnd) {
     EXPECT_EQ(std::string(record, Size), std::string(Size, static_cast<char>('A' + n)));
   }
   SeekRecord(f_, 5);  // only the 100 bytes of the partial record are there
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
   ReadRecord(f_, record);
-  EXPECT_EQ(Runtime.FileResult, 100);
+  EXPECT_EQ(Runtime.FileResult.Code, 100);
   TakeFileResult();
   EXPECT_EQ(ReadRecordAt(f_, 9, record), 100);
   CloseRecordFile(f_);
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
   EXPECT_FALSE(f_.Open);
 }
 
@@ -129,12 +129,12 @@ TEST_F(RecordFileTest, TheWindowEndsAtTheCountedRecords) {
   SeekRecord(f_, 8);
   for (int n = 8; n < 12; ++n) {
     ReadRecord(f_, record);
-    ASSERT_EQ(Runtime.FileResult, 0) << n;
+    ASSERT_EQ(Runtime.FileResult.Code, 0) << n;
     EXPECT_EQ(NumberIn(record), std::to_string(n));
     EXPECT_LE(ReadAhead.Start + ReadAhead.Filled, 10 * Size);
   }
   ReadRecord(f_, record);
-  EXPECT_EQ(Runtime.FileResult, 100);
+  EXPECT_EQ(Runtime.FileResult.Code, 100);
   TakeFileResult();
   CloseRecordFile(f_);
 }
@@ -161,7 +161,7 @@ TEST_F(RecordFileTest, TwoFilesOpenAtOnce) {
     EXPECT_EQ(NumberIn(record), std::to_string(100 + n));
     CloseRecordFile(two);
   }
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
   CloseRecordFile(f_);
 }
 
@@ -170,29 +170,29 @@ TEST_F(RecordFileTest, TheOpenModeIsHonoured) {
   SetRecordOpenMode(0x40);  // read only, deny none
   AssignRecordFile(f_, "USERS.DAT");
   ResetRecordFile(f_, Size);
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
   EXPECT_EQ(RecordFileSize(f_), 2);
   CloseRecordFile(f_);
 
   SetRecordOpenMode(0x43);  // no such access
   ResetRecordFile(f_, Size);
-  EXPECT_EQ(Runtime.FileResult, 12);
+  EXPECT_EQ(Runtime.FileResult.Code, 12);
 }
 
 TEST_F(RecordFileTest, MisuseAndMissingFiles) {
   char record[Size];
   RecordFile never;
   ResetRecordFile(never, Size);
-  EXPECT_EQ(Runtime.FileResult, 102);
+  EXPECT_EQ(Runtime.FileResult.Code, 102);
 
   TakeFileResult();
   AssignRecordFile(f_, "MISSING.DAT");
   ResetRecordFile(f_, Size);
-  EXPECT_EQ(Runtime.FileResult, 2);
+  EXPECT_EQ(Runtime.FileResult.Code, 2);
   TakeFileResult();
   AssignRecordFile(f_, "NODIR\\USERS.DAT");
   ResetRecordFile(f_, Size);
-  EXPECT_EQ(Runtime.FileResult, 3);
+  EXPECT_EQ(Runtime.FileResult.Code, 3);
 
   for (auto step : {+[](RecordFile& f, void* r) { ReadRecord(f, r); },
                     +[](RecordFile& f, void*) { SeekRecord(f, 1); },
@@ -200,7 +200,7 @@ TEST_F(RecordFileTest, MisuseAndMissingFiles) {
                     +[](RecordFile& f, void*) { CloseRecordFile(f); }}) {
     TakeFileResult();
     step(f_, record);
-    EXPECT_EQ(Runtime.FileResult, 103);
+    EXPECT_EQ(Runtime.FileResult.Code, 103);
   }
 }
 

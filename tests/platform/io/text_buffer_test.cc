@@ -33,7 +33,7 @@ TEST(TextBuffers, AFileBeyondThePoolLeavesWhatThePoolsFilesLeave) {
     RewriteText(files[i]);
     WriteText(files[i], Bytes(300, char('a' + i)));
   }
-  ASSERT_EQ(Runtime.FileResult, 0);
+  ASSERT_EQ(Runtime.FileResult.Code, 0);
   SettleTextFiles();
   for (int i = 0; i < Files; ++i)
     EXPECT_EQ(ReadFile("OUT" + std::to_string(i) + ".TXT"), Bytes(256, char('a' + i))) << i;
@@ -64,7 +64,7 @@ TEST(TextBuffers, TheResetForgetsWhatAFileLeftOpenOwed) {
   }
   WriteText(files[0], Bytes(300, 'w'));
   for (TextFile& f : files) CloseText(f);
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
   EXPECT_EQ(ReadFile("OUT0.TXT"), Bytes(300, 'w'));
 }
 
@@ -89,7 +89,7 @@ TEST(TextBuffers, AFileFromBeforeTheResetGivesBackNoOtherFilesBuffer) {
   CloseText(owner);
   CloseText(third);
   close(staleHandle);
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
   EXPECT_EQ(ReadFile("OWNER.TXT"), ownerBytes);
   EXPECT_EQ(ReadFile("THIRD.TXT"), thirdBytes);
 }

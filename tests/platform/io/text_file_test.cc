@@ -70,7 +70,7 @@ class TextFileTest : public testing::Test {
       lines.push_back(line.Str());
     }
     CloseText(f);
-    EXPECT_EQ(Runtime.FileResult, 0);
+    EXPECT_EQ(Runtime.FileResult.Code, 0);
     return lines;
   }
   ScratchDir dir_;
@@ -155,7 +155,7 @@ TEST_F(TextFileTest, TheRestOfALineWaitsForSkipLine) {
   SkipLine(f);
   ReadText(f, part);
   EXPECT_EQ(part.Str(), "mn");
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
   CloseText(f);
 }
 
@@ -174,9 +174,9 @@ TEST_F(TextFileTest, ReadingAtTheEndGivesEmptyTextsWithoutError) {
     EXPECT_EQ(line.Str(), "");
     EXPECT_TRUE(EndOfText(f));  // the 0x1A is never taken
   }
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
   CloseText(f);
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
 }
 
 TEST_F(TextFileTest, WritingTextsIntegersAndLineEnds) {
@@ -195,7 +195,7 @@ TEST_F(TextFileTest, WritingTextsIntegersAndLineEnds) {
   WriteLineEnd(f);
   WriteLineEnd(f);
   CloseText(f);
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
   EXPECT_EQ(ReadFile("OUT.TXT"), "abc-42 0 2147483648\r\n" + block + "\r\n\r\n");
 }
 
@@ -206,7 +206,7 @@ TEST_F(TextFileTest, RewriteTruncatesAnExistingFile) {
   RewriteText(f);
   WriteText(f, "new");
   CloseText(f);
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
   EXPECT_EQ(ReadFile("OUT.TXT"), "new");
 }
 
@@ -222,7 +222,7 @@ TEST_F(TextFileTest, TheWholeLongNameIsBound) {
   RewriteText(f);
   WriteText(f, "shown");
   CloseText(f);
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
   EXPECT_EQ(ReadFile(name), "shown");
   EXPECT_FALSE(std::filesystem::exists(name.substr(0, 79)));
 }
@@ -248,8 +248,8 @@ TEST_F(TextFileTest, MisuseCodes) {
   for (const Case& c : cases) {
     TakeFileResult();
     c.step();
-    EXPECT_EQ(Runtime.FileResult, c.code) << c.what;
-    int code = TakeFileResult();
+    EXPECT_EQ(Runtime.FileResult.Code, c.code) << c.what;
+    int code = TakeFileResult().Code;
     if (f.Mode != TextMode::Closed) CloseText(f);
     SetFileResult(code);
   }
@@ -266,7 +266,7 @@ TEST_F(TextFileTest, AKeptFailureStopsLaterOperations) {
   WriteLineEnd(good);
   ResetText(closed);
   EXPECT_EQ(closed.Mode, TextMode::Closed);
-  EXPECT_EQ(Runtime.FileResult, 103);
+  EXPECT_EQ(Runtime.FileResult.Code, 103);
   TakeFileResult();
   CloseText(good);
   EXPECT_EQ(ReadFile("OUT.TXT"), "before ");
@@ -278,16 +278,16 @@ TEST_F(TextFileTest, AFullDiskIsReportedWhenTheBufferIsWritten) {
   RewriteText(f);
   WriteText(f, "short line");
   WriteLineEnd(f);
-  EXPECT_EQ(Runtime.FileResult, 0);  // still in the buffer
+  EXPECT_EQ(Runtime.FileResult.Code, 0);  // still in the buffer
   CloseText(f);
-  EXPECT_EQ(Runtime.FileResult, 101);
+  EXPECT_EQ(Runtime.FileResult.Code, 101);
   EXPECT_EQ(f.Mode, TextMode::Closed);
 
   TakeFileResult();
   AssignText(f, "/dev/full");
   RewriteText(f);
   WriteText(f, std::string(200, 'x'));
-  EXPECT_EQ(Runtime.FileResult, 101);
+  EXPECT_EQ(Runtime.FileResult.Code, 101);
   TakeFileResult();
   CloseText(f);
 }
@@ -329,13 +329,13 @@ TEST_F(TextFileTest, AnUnclosedFileSettlesToWhole128BytePieces) {
       WriteText(f, bytes);
       written += bytes;
     }
-    ASSERT_EQ(Runtime.FileResult, 0);
+    ASSERT_EQ(Runtime.FileResult.Code, 0);
     SettleTextFiles();
     EXPECT_EQ(ReadFile("OUT.TXT"), written.substr(0, c.kept));
     WriteText(f, std::string(300, 'z'));
     CloseText(f);
     EXPECT_EQ(ReadFile("OUT.TXT"), written.substr(0, c.kept));
-    EXPECT_EQ(Runtime.FileResult, 0);
+    EXPECT_EQ(Runtime.FileResult.Code, 0);
   }
 }
 
@@ -381,7 +381,7 @@ TEST_F(TextFileTest, ARefusedWriteKeepsWhatTheSystemTook) {
   AssignText(f, "OUT.TXT");
   RewriteText(f);
   WriteText(f, std::string(70000, 'x'));  // the first 64 KiB are written here
-  int code = Runtime.FileResult;
+  int code = Runtime.FileResult.Code;
   TakeFileResult();
   WriteText(f, "more");
   SettleTextFiles();
@@ -409,7 +409,7 @@ TEST_F(TextFileTest, AnEmptyNameIsTheStandardInput) {
     CloseText(f);
     stillOpen = fcntl(STDIN_FILENO, F_GETFD) != -1;
   }
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
   EXPECT_EQ(line.Str(), "from standard input");
   EXPECT_TRUE(stillOpen);
 }
@@ -425,7 +425,7 @@ TEST_F(TextFileTest, AnEmptyNameIsTheStandardOutput) {
   CloseText(f);
   bool stillOpen = fcntl(STDOUT_FILENO, F_GETFD) != -1;
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
   EXPECT_EQ(out, "line one\r\n7");
   EXPECT_TRUE(stillOpen);
 }
@@ -451,7 +451,7 @@ TEST_F(TextFileTest, StandardOutputOnATerminalShowsEachWriteAtOnce) {
     }
     CloseText(f);
   }
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
   EXPECT_EQ(seen, "shown");
 }
 

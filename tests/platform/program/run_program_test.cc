@@ -132,19 +132,19 @@ TEST_F(RuntimeTest, FirstFileFailureIsKeptAndCheckedAsARunError) {
     CheckFileResult();  // nothing failed: no end
     SetFileResult(3);
     SetFileResult(5);
-    EXPECT_EQ(Runtime.FileResult, 3);
+    EXPECT_EQ(Runtime.FileResult.Code, 3);
     FailingSite = std::source_location::current();
     CheckFileResult(FailingSite);
   }, out);
   EXPECT_EQ(code, 3);
-  EXPECT_EQ(Runtime.FileResult, 0);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
   EXPECT_EQ(out, RunErrorReportLine(3, PlaceOf(FailingSite)));
 }
 
 TEST_F(RuntimeTest, EachRunStartsAfresh) {
   std::string out;
   EXPECT_EQ(Run([] { RunError(100); }, out), 100);
-  Runtime.FileResult = 104;
+  SetFileResult(104);
   EXPECT_EQ(Run([] { CheckFileResult(); }, out), 0);
   EXPECT_EQ(out, "");
   EXPECT_FALSE(Runtime.RunErrorRaised);

@@ -39,9 +39,9 @@ TEST(SignalHandlers, AFatalSignalRemovesTheTemporaryFileAndStillEnds) {
     SCOPED_TRACE(strsignal(signal));
     int status = InChild([signal] {
       InstallSignalHandlers();
-      int handle = -1;
-      if (DosCreateReplacing("NEWUSERS.BBS", nullptr, 0, handle) != 0) _exit(3);
-      if (write(handle, "half", 4) != 4) _exit(4);
+      WholeFile file;
+      if (DosCreateReplacing("NEWUSERS.BBS", nullptr, nullptr, 0, file)) _exit(3);
+      if (write(file.Fd, "half", 4) != 4) _exit(4);
       raise(signal);
       _exit(5);  // not reached
     });
