@@ -59,6 +59,12 @@ void WriteDisplayFile() {
   Report.Config.HeaderTitle1 = CenterText(Report.Config.HeaderTitle1, 73);
 
   // Written whole: callers never see half a bulletin, whatever ends the run.
+  // The list's lock keeps other runs out only while QMDATA.DAT still leads
+  // to the list locked: a run whose list another run's exchange has taken
+  // away publishes nothing.
+  Report.Concerning = Concern::NewCallerList;
+  CheckTextExclusive(Report.NewCallerList);
+  CheckFileResult();
   const FileIdentity inputs[4] = {Report.Files.List, Report.Files.UserFile, Report.Files.Config,
                                   Report.Files.Colours};
   Report.Concerning = Concern::DisplayFile;

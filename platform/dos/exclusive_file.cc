@@ -58,12 +58,22 @@ bool LockNow(int fd) {
 
 // Keeps the lock beyond the file's own descriptor: a duplicate shares the
 // lock, which lasts while any descriptor of the open file is open.
-bool HoldLock(int fd, const FileIdentity& file) {
+bool HoldLock(int fd, const FileIdentity& file, const WalkedPath& walked, bool fresh) {
   if (Locks.Count == int(sizeof Locks.Handles / sizeof Locks.Handles[0])) return false;
   int held = fcntl(fd, F_DUPFD_CLOEXEC, 3);
   if (held < 0) return false;
-  Locks.Files[Locks.Count] = file;
-  Locks.Handles[Locks.Count++] = held;
+  int directory = fcntl(walked.Directory, F_DUPFD_CLOEXEC, 3);
+  if (directory < 0) {
+    close(held);
+    return false;
+  }
+  int i = Locks.Count++;
+  Locks.Files[i] = file;
+  Locks.Handles[i] = held;
+  Locks.Directories[i] = directory;
+  Locks.Names[i] = walked.Name;
+  Locks.Shown[i] = walked.Shown;
+  Locks.Fresh[i] = fresh;
   return true;
 }
 
@@ -104,22 +114,18 @@ int MakeFreshBeside(int directory, const std::string& name,
   return -1;
 }
 
-bool SameAsStatus(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Whether the name in the directory leads to the file `file` (not through
 // a link).
-bool Names(int directory, const std::string& name, const struct stat& file) {
+bool Names(int directory, const std::string& name, const FileIdentity& file) {
   struct stat there;
   return fstatat(directory, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-         SameAsStatus(there, file);
+         SameFile(IdentifyStatus(there), file);
 }
 
 // This run's fresh file removed from under whichever hidden name ".NAME."
 // it lies now: an exchange of another losing run that crossed this one's
 // may have moved it there. Never the name itself; nothing else.
-void RemoveOwnFresh(int directory, const std::string& name, const struct stat& made) {
+void RemoveOwnFresh(int directory, const std::string& name, const FileIdentity& made) {
   int readable = OpenAt(directory, ".", O_RDONLY | O_DIRECTORY);
   if (readable < 0) return;
   DIR* entries = fdopendir(readable);
@@ -146,7 +152,7 @@ void RemoveOwnFresh(int directory, const std::string& name, const struct stat& m
 // did not make: its own fresh file is removed wherever the crossing left
 // it, found by what it is, not by its name.
 void SwapBack(int directory, const std::string& name, const std::string& hidden,
-              const struct stat& made) {
+              const FileIdentity& made) {
   timespec start{}, now{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
@@ -206,9 +212,9 @@ Failure ReplaceWithFresh(int directory, const std::string& name, const struct st
     // The hidden name now holds what the name held: not this run's to remove
     // at a fatal signal, and not to be left either.
     DisarmFileRemoval();
-    if (!Names(directory, fresh, old)) {
+    if (!Names(directory, fresh, IdentifyStatus(old))) {
       // Another run put its own fresh file there first: it is put back.
-      SwapBack(directory, name, fresh, mine);
+      SwapBack(directory, name, fresh, IdentifyStatus(mine));
       ReleaseEndingSignals(held);
       return Refuse(made, Failure{DosSharingViolation, 0, {}, FailureKind::AnotherRun, {}, {}});
     }
@@ -238,12 +244,14 @@ Failure AnotherRun(const WalkedPath& walked, FailureKind kind = FailureKind::Ano
 }
 
 // One create: the file opened (or made) and checked, then locked, in
-// `fd`; `relocked` is set when the lock was taken but the name no longer
-// leads to the file locked (another run exchanged it meanwhile), and the
-// create must begin again.
+// `fd`; `fresh` when a fresh file took an old one's place. `relocked` is
+// set when the lock was taken but the name no longer leads to the file
+// locked (another run exchanged it meanwhile), and the create must begin
+// again: a fresh file is removed then from wherever it lies.
 Failure CreateOnce(WalkedPath& walked, const FileIdentity* others, int otherCount, int& fd,
-                   FileIdentity& self, bool& relocked) {
+                   FileIdentity& self, bool& fresh, bool& relocked) {
   relocked = false;
+  fresh = false;
   struct stat st;
   fd = walked.Opened;
   walked.Opened = -1;
@@ -282,6 +290,7 @@ Failure CreateOnce(WalkedPath& walked, const FileIdentity* others, int otherCoun
       return Refuse(fd, failure);
     }
     ownerOnly = false;
+    fresh = true;
   } else if (!LockNow(fd)) {
     if (errno == EWOULDBLOCK) return Refuse(fd, AnotherRun(walked));
     return Refuse(fd, SystemFailure(DosAccessDenied, errno));
@@ -291,6 +300,7 @@ Failure CreateOnce(WalkedPath& walked, const FileIdentity* others, int otherCoun
   if (fstatat(walked.Directory, walked.Name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
       !SameFile(IdentifyStatus(there), self)) {
     relocked = true;
+    if (fresh) RemoveOwnFresh(walked.Directory, walked.Name, self);
     return Refuse(fd, AnotherRun(walked, FailureKind::AnotherReplacing));
   }
   // Set at every run, whatever the umask made of the mode; a file of this
@@ -310,14 +320,14 @@ Failure CreateIn(WalkedPath& walked, const FileIdentity* others, int otherCount,
   }
   int fd = -1;
   FileIdentity self;
+  bool fresh = false;
   for (int begun = 0;; ++begun) {
     bool relocked = false;
-    Failure failure = CreateOnce(walked, others, otherCount, fd, self, relocked);
+    Failure failure = CreateOnce(walked, others, otherCount, fd, self, fresh, relocked);
     if (!failure) break;
     if (!relocked || begun == LockRechecks) return failure;
   }
-  if (!HoldLock(fd, self))
-    return Refuse(fd, SystemFailure(DosNoHandles, EMFILE));
+  if (!HoldLock(fd, self, walked, fresh)) return Refuse(fd, SystemFailure(DosNoHandles, EMFILE));
   // A regular file (as it must be here) never waits: O_NONBLOCK may stay.
   if (opened) *opened = {self, true, {}};
   handle = fd;
@@ -356,7 +366,26 @@ Failure DosReopenExclusive(const FileIdentity& file, int& handle, OpenedFile* op
   return CodeFailure(DosInvalidHandle);
 }
 
+Failure DosCheckExclusive(const FileIdentity& file) {
+  for (int i = 0; i < Locks.Count; ++i) {
+    if (!SameFile(Locks.Files[i], file)) continue;
+    // Only a regular file under the name can be another run's list, locked:
+    // a link or nothing there keeps no other run in (none makes its list so),
+    // and the run goes on with its own, read back through its open file.
+    struct stat there;
+    if (fstatat(Locks.Directories[i], Locks.Names[i].c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(there.st_mode) || SameFile(IdentifyStatus(there), file))
+      return {};
+    if (Locks.Fresh[i]) RemoveOwnFresh(Locks.Directories[i], Locks.Names[i], file);
+    return {DosSharingViolation, 0, {}, FailureKind::AnotherReplacing, Locks.Shown[i], {}};
+  }
+  return CodeFailure(DosInvalidHandle);
+}
+
 void ReleaseHeldLocks() {
-  for (int i = 0; i < Locks.Count; ++i) close(Locks.Handles[i]);
-  Locks.Count = 0;
+  for (int i = 0; i < Locks.Count; ++i) {
+    close(Locks.Handles[i]);
+    close(Locks.Directories[i]);
+  }
+  Locks = HeldLocks{};
 }

@@ -4,6 +4,7 @@
 // never while another run holds it; then read back through what was made.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/dos/dos_files.h"
@@ -14,6 +15,13 @@ struct HeldLocks {
   // that its create made, and what a read-back duplicates.
   int Handles[4] = {-1, -1, -1, -1};
   FileIdentity Files[4];  // the file each one is open on, as its create saw it
+  // Where each was made: its directory (a descriptor of its own), its name
+  // there, the directory as its walk showed it, and whether the file is a
+  // fresh one that this run put in an old one's place.
+  int Directories[4] = {-1, -1, -1, -1};
+  std::string Names[4];
+  std::string Shown[4];
+  bool Fresh[4] = {};
   int Count = 0;
 };
 
@@ -44,6 +52,12 @@ extern HeldLocks Locks;
 // handle) when no such file is held.
 [[nodiscard]] Failure DosReopenExclusive(const FileIdentity& file, int& handle,
                                          OpenedFile* opened = nullptr);
+
+// Whether the name of a file that DosCreateExclusive made in this run still
+// leads to it: its lock keeps other runs out only so long. When another
+// run's exchange has put another regular file there, 32 (and a fresh file
+// of this run's is removed from under the hidden name it lies under now).
+[[nodiscard]] Failure DosCheckExclusive(const FileIdentity& file);
 
 // Gives up every lock still held (the program's end).
 void ReleaseHeldLocks();

@@ -256,6 +256,10 @@ void RewriteTextExclusive(TextFile& f, const FileIdentity* others, int otherCoun
 
 void ResetTextExclusive(TextFile& f) { OpenText(f, TextMode::Input, Creation::Exclusive); }
 
+void CheckTextExclusive(TextFile& f) {
+  if (!FileFailed()) SetFileFailure(DosCheckExclusive(f.MadeExclusive));
+}
+
 void RewriteTextWhole(TextFile& f, const FileIdentity* inputs, int inputCount, LookedUp* ahead) {
   OpenText(f, TextMode::Output, Creation::Whole, inputs, inputCount, ahead);
 }

@@ -75,6 +75,10 @@ void RewriteTextExclusive(TextFile& f, const FileIdentity* others, int otherCoun
 // never by its name again: whatever took the name since is not read. 6
 // (invalid handle) when f was not made so.
 void ResetTextExclusive(TextFile& f);
+// For a file that RewriteTextExclusive made: fails with 32 when its name no
+// longer leads to it (platform/dos/exclusive_file.h), so that a run whose
+// list another run has taken away writes nothing more from it.
+void CheckTextExclusive(TextFile& f);
 // RewriteText for a file that must never be seen cut: the writes go to a
 // temporary file that a successful close puts in the file's place, never
 // over one of `inputs` (platform/dos/replace_file.h), through the look-up

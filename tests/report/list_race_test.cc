@@ -21,7 +21,8 @@ Command Role(const RunDir& dir, const TempDir& events, const std::string& role,
             EXCHANGE_ORDER_LIBRARY};
   c.Dir = dir.Path;
   std::vector<std::string> set = {"GREET_SHIM_ROLE=" + role, "GREET_SHIM_EVENTS=" + events.Path};
-  set.insert(set.end(), after.begin(), after.end());
+  for (const std::string& a : after)
+    if (!a.empty()) set.push_back(a);
   c.Env = EnvironmentWith(set);
   return c;
 }
@@ -41,6 +42,9 @@ std::string HiddenLists(const std::string& dir) {
 // leads to its lock waits until D has tried the lock.
 struct Crossing {
   std::vector<std::string> B, C;
+  // A's list may be taken away in the crossing: then A finds its name
+  // leading elsewhere and D holds the list instead; one of the two runs.
+  bool EitherOfAAndD = false;
 };
 
 void ExpectTheWinnerAlone(const Crossing& order) {
@@ -60,11 +64,16 @@ void ExpectTheWinnerAlone(const Crossing& order) {
   StartProcess(b, Role(dir, events, "B", afterB));
   StartProcess(c, Role(dir, events, "C", afterC));
   RunResult rb = FinishProcess(b), rc = FinishProcess(c);
-  StartProcess(d, Role(dir, events, "D", {}));
+  // Should D take the list, it holds it until A has tried it again.
+  StartProcess(
+      d, Role(dir, events, "D", {order.EitherOfAAndD ? "GREET_SHIM_AFTER_look1=A.lock2" : ""}));
   RunResult rd = FinishProcess(d), ra = FinishProcess(a);
 
-  EXPECT_EQ(ra.ExitCode, 0) << ra.Stderr;
-  for (const RunResult* r : {&rb, &rc, &rd}) {
+  std::vector<const RunResult*> refused = {&rb, &rc, &rd};
+  if (order.EitherOfAAndD && rd.ExitCode == 0) refused.back() = &ra;
+  const RunResult& ran = refused.back() == &ra ? rd : ra;
+  EXPECT_EQ(ran.ExitCode, 0) << ran.Stderr;
+  for (const RunResult* r : refused) {
     EXPECT_EQ(r->ExitCode, 32) << r->Stderr;
     EXPECT_NE(r->Stderr.find("another greet is running in "), std::string::npos) << r->Stderr;
   }
@@ -81,11 +90,14 @@ TEST(ListRace, TheLatestOfTwoCrossedExchangesBacksOffFirst) {
 }
 
 // C's exchange comes between B's look (which found its own file under the
-// name) and B's swap-back: B puts A's list back all the same, and each run
-// removes its own fresh file from under the other's hidden name.
-TEST(ListRace, AnExchangeBetweenTheLookAndTheSwapBackLeavesNothing) {
+// name) and B's swap-back. Each run removes its own fresh file from under
+// whichever hidden name the crossing left it, and however B's and C's
+// swap-backs meet, one run holds the list under its name: A, or (when the
+// swap-backs took A's list away) D, A finding its name leading elsewhere.
+TEST(ListRace, AnExchangeBetweenTheLookAndTheSwapBackLeavesOneRunHoldingTheList) {
   ExpectTheWinnerAlone({{"GREET_SHIM_AFTER_exchange2=C.exchange1"},
-                        {"GREET_SHIM_AFTER_exchange1=B.exchange1,B.look1"}});
+                        {"GREET_SHIM_AFTER_exchange1=B.exchange1,B.look1"},
+                        true});
 }
 
 // A name that leads elsewhere each time the run has taken its lock: the

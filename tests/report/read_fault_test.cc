@@ -229,6 +229,30 @@ TEST(ScanFaults, AListRenamedAwayDuringTheScanIsStillWhatIsCopied) {
   EXPECT_EQ(ReadFile(dir / "secret.txt"), "root's own secret\r\n");
 }
 
+// Another run's list (a regular file) put in QMDATA.DAT's place while the
+// scan reads the database, as a crossed exchange of two runs can: the lock
+// no longer keeps that run out, so this one publishes nothing and says so,
+// the bulletin kept.
+TEST(ScanFaults, AnotherRunsListInTheListsPlaceStopsTheRunBeforeTheBulletin) {
+  RunDir dir;
+  PreparedWithPat(dir);
+  WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+  WriteFile(dir / "theirs", "the other run's list");
+  ASSERT_EQ(chmod((dir / "theirs").c_str(), 0600), 0);
+  RunResult r = RunPreloaded(dir,
+                             "READ_FAULT_FILE=\"$PWD/BBS/DATA/ALLUSERS.DAT\" "
+                             "READ_FAULT_OFFSET=" +
+                                 std::to_string(RecordBytes) +
+                                 " READ_FAULT_MOVE_FROM=\"$PWD/theirs\""
+                                 " READ_FAULT_MOVE_TO=\"$PWD/QMDATA.DAT\"");
+  EXPECT_EQ(r.ExitCode, 32) << r.Stdout;
+  EXPECT_EQ(r.Stderr, "greet: another greet is replacing QMDATA.DAT in " + dir.Path +
+                          "; try again later; yesterday's bulletin " + dir.Path +
+                          "/NEWUSERS.BBS was kept\n");
+  EXPECT_EQ(dir.Display(), "yesterday's bulletin");
+  EXPECT_EQ(dir.List(), "the other run's list");
+}
+
 // The display file's directory renamed while the scan reads the database:
 // the display file is looked up once, before the list is made, and
 // replaced where that look found it, so the bulletin follows its
