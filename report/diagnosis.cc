@@ -82,6 +82,35 @@ bool Internal(int code) {
 }
 
 // What became of the bulletin, which is what the BBS's callers see.
+// What the display file's path held when the run looked (the scan's
+// look-up, or a look now when the run ended before it): a regular file of
+// yesterday's, or none, or something that is no bulletin at all.
+enum class DisplayThere { File, Missing, NotABulletin, Unknown };
+
+DisplayThere WhatIsThere() {
+  struct stat st {};
+  if (Report.DisplayLookedAt) {
+    st = Report.DisplayStatus;
+    if (st.st_mode == 0)
+      return Report.DisplayLookCode == DosFileNotFound ? DisplayThere::Missing
+                                                       : DisplayThere::Unknown;
+  } else {
+    WalkedPath walked;
+    Failure failure = WalkDosPath(Report.Config.DisplayFileName.View(), WalkNoFlags, walked);
+    CloseWalk(walked);
+    if (failure.Code == DosFileNotFound) return DisplayThere::Missing;
+    if (failure) return DisplayThere::Unknown;
+    st = walked.Status;
+  }
+  if (!S_ISREG(st.st_mode)) return DisplayThere::NotABulletin;
+  FileIdentity there = IdentifyStatus(st);
+  for (const FileIdentity& input :
+       {Report.Files.Config, Report.Files.Colours, Report.Files.UserFile, Report.Files.List})
+    if (SameFile(there, input)) return DisplayThere::NotABulletin;
+  return DisplayThere::File;
+}
+
+// What became of the bulletin, which is what the BBS's callers see.
 std::string BulletinOutcome() {
   // A refused settings file: nothing that the settings name is looked at.
   if (!Report.DisplayNameRead || Report.UntrustedSettings != Concern::None)
@@ -98,9 +127,13 @@ std::string BulletinOutcome() {
   std::string name = Shown(Concern::DisplayFile);
   if (partWritten)
     return "the bulletin " + name + " was left part-written (it cannot be replaced whole)";
-  if (!IdentifyFile(Report.Config.DisplayFileName.View()).Exists)
-    return "no bulletin was written (" + name + " does not exist yet)";
-  return "yesterday's bulletin " + name + " was kept";
+  switch (WhatIsThere()) {
+    case DisplayThere::File: return "yesterday's bulletin " + name + " was kept";
+    case DisplayThere::Missing: return "no bulletin was written (" + name + " does not exist yet)";
+    case DisplayThere::NotABulletin:
+    case DisplayThere::Unknown: break;
+  }
+  return "no bulletin was written";
 }
 
 std::string SignalLine(int signal) {
@@ -159,17 +192,62 @@ std::string UntrustedSettingsLine() {
 
 // A refusal whose line is more than the file the run works on: what a rule
 // refused, and why.
+// What a failure's line calls the run's own file that line 5 names.
+std::string OwnInputName() {
+  FileIdentity there = IdentifyStatus(Report.DisplayStatus);
+  if (Report.DisplayLookedAt) {
+    if (SameFile(there, Report.Files.UserFile)) return "the user database";
+    if (SameFile(there, Report.Files.Config)) return ConfigFileName;
+    if (SameFile(there, Report.Files.Colours)) return ColourFileName;
+    if (SameFile(there, Report.Files.List)) return NewCallerListName;
+  }
+  return "one of the files that this run reads";
+}
+
+// The part of a path that a failure on the way is about, for a person: a
+// part of the path as GREET.CFG writes it (not upper-cased), or a link.
+std::string SubjectOf(const Failure& failure) {
+  std::string subject = MessagePath(failure.Subject);
+  std::string written;
+  if (Report.Concerning == Concern::UserFile) written = UserFileAsWritten();
+  if (Report.Concerning == Concern::DisplayFile)
+    written = std::string(Report.DisplayFileLine.View());
+  std::string part = DosPathPart(written, failure.Part);
+  std::size_t slash = subject.rfind('/');
+  if (part.empty() || slash == std::string::npos) return subject;
+  return subject.substr(0, slash + 1) + part;
+}
+
+// Where a path came from, when a failure is about a part of it.
+std::string LineOf(Concern which) {
+  if (which == Concern::UserFile) return "line 4 of GREET.CFG";
+  if (which == Concern::DisplayFile) return "line 5 of GREET.CFG";
+  return "";
+}
+
+// "(run-time error NNN)", with what it is about first when there is more.
+std::string Tag(int code, const std::string& about = "") {
+  return "(" + (about.empty() ? "" : about + "; ") + "run-time error " + Code(code) + ")";
+}
+
+// A refusal whose line is more than the file the run works on: what a rule
+// refused, and why.
 std::string RefusalLine(const Failure& failure) {
+  std::string tag = " " + Tag(failure.Code);
   switch (failure.Kind) {
     case FailureKind::Plain: break;
     case FailureKind::Refused:
     case FailureKind::UntrustedDirectory:
-      return MessagePath(failure.Subject) + ": " + failure.Reason;
+      return MessagePath(failure.Subject) + ": " + failure.Reason + tag;
+    case FailureKind::OwnInput:
+      return MessagePath(failure.Subject) + ": line 5 of GREET.CFG names " + OwnInputName() +
+             ", which this run reads and never writes over" + tag;
     case FailureKind::AnotherRun:
-      return "another greet is running in " + MessagePath(failure.Subject) + "; try again later";
+      return "another greet is running in " + MessagePath(failure.Subject) + "; try again later" +
+             tag;
     case FailureKind::AnotherReplacing:
       return "another greet is replacing " + std::string(NewCallerListName) + " in " +
-             MessagePath(failure.Subject) + "; try again later";
+             MessagePath(failure.Subject) + "; try again later" + tag;
   }
   return "";
 }
@@ -183,8 +261,15 @@ std::string RunErrorLine(const Failure& failure) {
            "the bulletin there (run-time error 006)";
   if (Internal(code))
     return "internal error: run-time error " + Code(code) + " on " + Shown(Report.Concerning);
-  return Shown(Report.Concerning) + ": " + ReasonOf(failure) + " (run-time error " + Code(code) +
-         ")";
+  // A part of the path on the way (a missing directory, a link): named
+  // itself, as the line of GREET.CFG that gave the path writes it.
+  if (!failure.Subject.empty())
+    return SubjectOf(failure) + ": " + ReasonOf(failure) + " " +
+           Tag(code, LineOf(Report.Concerning));
+  if (Report.Concerning == Concern::DisplayFile && failure.Error == EISDIR)
+    return Shown(Report.Concerning) +
+           ": line 5 of GREET.CFG names a directory, not a file for the bulletin " + Tag(code);
+  return Shown(Report.Concerning) + ": " + ReasonOf(failure) + " " + Tag(code);
 }
 
 // Off a terminal the screen's picture is the run's log (cron's mail, a

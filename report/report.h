@@ -68,8 +68,12 @@ struct ReportState {
   // QMDATA.DAT: the scan binds, writes and closes it; the display file writer reads it back.
   TextFile NewCallerList;
   RunFiles Files;
-  // The display file's look-up, made by the scan and handed to its create.
+  // The display file's look-up, made by the scan and handed to its create,
+  // and what it found there (kept after the create took the look over).
   LookedUp DisplayLookUp;
+  bool DisplayLookedAt = false;
+  int DisplayLookCode = 0;  // the look's DOS code (2: no such file yet)
+  struct stat DisplayStatus {};
   WindowDef StatusWindow;
   // For the line on standard error: what the run is working on, the
   // settings file whose existence test failed (None when none did), lines 4

@@ -151,6 +151,9 @@ void ScanUsers() {
   } else {
     Report.DisplayLookUp = DosLookUpReplaced(Report.Config.DisplayFileName.View());
     Report.Files.Display = Report.DisplayLookUp.Identity;
+    Report.DisplayLookedAt = true;
+    Report.DisplayLookCode = Report.DisplayLookUp.Code;
+    Report.DisplayStatus = Report.DisplayLookUp.Walk.Status;
   }
   // GREET.CFG and COLORS.CFG as their opens identified them: the files read.
   const FileIdentity others[] = {Report.Files.UserFile, Report.Files.Config, Report.Files.Colours,

@@ -15,6 +15,7 @@
 enum class FailureKind : std::uint8_t {
   Plain,               // the file the run works on, and the words
   Refused,             // a rule refused Subject (a path as a walk showed it) for Reason
+  OwnInput,            // Subject is one of the files the run reads, never written over
   UntrustedDirectory,  // Subject, a directory that another account can write (Ownership)
   AnotherRun,          // another run holds the lock of the list in the directory Subject
   AnotherReplacing,    // the list in the directory Subject was replaced under each lock taken
@@ -27,19 +28,23 @@ struct Failure {
   FailureKind Kind = FailureKind::Plain;
   std::string Subject;      // the path a refusal is about, as the walk showed it
   FileOwnership Ownership;  // the owner and mode of Subject, where the refusal tells them
+  // For a walk that stopped on the way at a part of the path it was given
+  // (not of a link's text): that part's number, from 0, so that a message
+  // can name it as the path was written; -1 otherwise.
+  int Part = -1;
 
   explicit operator bool() const { return Code != 0; }
 };
 
 // A failure of the code alone.
-inline Failure CodeFailure(int code) { return {code, 0, {}, FailureKind::Plain, {}, {}}; }
+inline Failure CodeFailure(int code) { return {code, 0, {}, FailureKind::Plain, {}, {}, -1}; }
 
 // A failure of the system's: the code and errno `error`.
 inline Failure SystemFailure(int code, int error) {
-  return {code, error, {}, FailureKind::Plain, {}, {}};
+  return {code, error, {}, FailureKind::Plain, {}, {}, -1};
 }
 
 // A refusal of the program's own: the code and its words.
 inline Failure Refusal(int code, std::string reason) {
-  return {code, 0, std::move(reason), FailureKind::Plain, {}, {}};
+  return {code, 0, std::move(reason), FailureKind::Plain, {}, {}, -1};
 }

@@ -74,6 +74,11 @@ void Append(std::string& shown, std::string_view name) {
   shown += name;
 }
 
+std::string Joined(std::string shown, std::string_view name) {
+  Append(shown, name);
+  return shown;
+}
+
 void SplitInto(std::string_view text, std::vector<Step>& pending, bool fromPath) {
   // Pushed last first: the walk takes them from the back.
   std::size_t end = text.size();
@@ -150,6 +155,8 @@ bool OpenStep(Walk& w, Step& step, bool last, int& fd, struct stat& st, WalkResu
   }
   if (fd < 0) {
     int error = errno;
+    w.Walked.StoppedAt = step.Name;
+    w.Walked.StoppedInLink = !step.FromPath;
     if (error == ENOENT && last) {
       w.Walked.Directory = w.Directory;
       w.Walked.Name = step.Name;
@@ -177,7 +184,7 @@ bool FollowLink(Walk& w, const Step& step, int fd, const struct stat& st, WalkRe
   if (!LinkTrusted(st)) {
     close(fd);
     w.Walked.LinkOwner = st.st_uid;
-    w.Walked.Shown = ShownPath(WalkedPath{-1, step.Name, w.Walked.Shown});
+    w.Walked.Shown = Joined(w.Walked.Shown, step.Name);
     result = Fail(w.Walked, w.Directory, WalkResult::LinkRefused, ELOOP);
     return false;
   }
@@ -201,6 +208,8 @@ bool FollowLink(Walk& w, const Step& step, int fd, const struct stat& st, WalkRe
   }
   text.resize(std::size_t(length));
   w.Walked.ThroughLink = true;
+  w.Walked.Link = Joined(w.Walked.Shown, step.Name);
+  w.Walked.LinkText = text;
   if (step.FromPath) ++w.Walked.PathSteps;
   if (!text.empty() && text[0] == '/') {
     CloseWalkedDirectory(w.Directory);
@@ -246,6 +255,8 @@ bool TakeStep(Walk& w, WalkResult& result) {
   }
   if (!S_ISDIR(st.st_mode)) {
     close(fd);
+    w.Walked.StoppedAt = step.Name;
+    w.Walked.StoppedInLink = !step.FromPath;
     result = Fail(w.Walked, w.Directory, WalkResult::DirectoryMissing, ENOTDIR);
     return false;
   }
@@ -288,11 +299,7 @@ WalkResult WalkHostPath(std::string_view hostPath, WalkedPath& walked) {
   return WalkPath(components, fromRoot ? WalkFromRoot : WalkNoFlags, walked);
 }
 
-std::string ShownPath(const WalkedPath& walked) {
-  std::string path = walked.Shown;
-  Append(path, walked.Name);
-  return path;
-}
+std::string ShownPath(const WalkedPath& walked) { return Joined(walked.Shown, walked.Name); }
 
 std::string MessagePath(std::string_view shown) {
   std::string path(shown);

@@ -46,6 +46,14 @@ struct WalkedPath {
   // failed) and the caller opens it.
   int Opened = -1;
   bool FinalIgnoringCase = false;  // the final name was matched ignoring case
+  // Where a walk that did not get to its file stopped, for messages: the
+  // name it could not take (in Shown), and whether that name came from a
+  // symbolic link's text, then the link (its path as the walk showed it)
+  // and that text.
+  std::string StoppedAt;
+  bool StoppedInLink = false;
+  std::string Link;
+  std::string LinkText;
 };
 
 // How a walk goes: options that may be joined with |.

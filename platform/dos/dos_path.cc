@@ -49,6 +49,25 @@ Failure Resolve(std::string_view dosPath, bool forCreate, std::string& hostPath)
   return failure;
 }
 
+// A walk that stopped on the way, as a failure that names where: the
+// directory that is missing (or is none), or the symbolic link whose text
+// leads nowhere.
+Failure StoppedOnTheWay(const WalkedPath& walked, int error) {
+  Failure failure = SystemFailure(DosPathNotFound, error);
+  if (walked.StoppedInLink) {
+    failure.Subject = walked.Link;
+    failure.Reason = "a symbolic link to '" + walked.LinkText +
+                     (error == ENOTDIR ? "', which is not a directory" : "', which does not exist");
+  } else {
+    failure.Subject = walked.Shown;
+    if (!failure.Subject.empty() && failure.Subject.back() != '/') failure.Subject += '/';
+    failure.Subject += walked.StoppedAt;
+    failure.Part = int(walked.PathSteps);
+    failure.Reason = error == ENOTDIR ? "not a directory" : "no such directory";
+  }
+  return failure;
+}
+
 }  // namespace
 
 Failure WalkDosPath(std::string_view dosPath, WalkFlags flags, WalkedPath& walked, int finalOpen) {
@@ -70,17 +89,19 @@ Failure WalkDosPath(std::string_view dosPath, WalkFlags flags, WalkedPath& walke
     case WalkResult::Missing:
       // A symbolic link that leads nowhere is a path not found, as DOS says
       // of a path whose directory is missing; a create makes what it names.
-      if (!forCreate)
+      if (forCreate) break;
+      if (walked.StoppedInLink)
+        failure = StoppedOnTheWay(walked, ENOENT);
+      else
         failure = SystemFailure(walked.ThroughLink ? DosPathNotFound : DosFileNotFound, ENOENT);
       break;
-    case WalkResult::DirectoryMissing:
-      failure = SystemFailure(DosPathNotFound, walked.Error);
-      break;
+    case WalkResult::DirectoryMissing: failure = StoppedOnTheWay(walked, walked.Error); break;
     case WalkResult::LinkRefused:
-      failure = Refusal(DosAccessDenied, walked.Shown + " is a symbolic link owned by " +
-                                             AccountName(walked.LinkOwner) +
-                                             ", and only links of root's or greet's own "
-                                             "account are followed");
+      failure =
+          Refusal(DosAccessDenied, "a symbolic link owned by " + AccountName(walked.LinkOwner) +
+                                       ", and only links of root's or greet's own "
+                                       "account are followed");
+      failure.Subject = walked.Shown;
       break;
     case WalkResult::Failed: failure = FailureFromErrno(walked.Error, true); break;
   }
@@ -94,6 +115,11 @@ Failure ResolveDosPath(std::string_view dosPath, std::string& hostPath) {
 
 Failure ResolveDosPathForCreate(std::string_view dosPath, std::string& hostPath) {
   return Resolve(dosPath, true, hostPath);
+}
+
+std::string DosPathPart(std::string_view dosPath, int part) {
+  std::vector<std::string_view> parts = Components(WithoutDrive(dosPath));
+  return part >= 0 && std::size_t(part) < parts.size() ? std::string(parts[std::size_t(part)]) : "";
 }
 
 std::string ShownDosPath(std::string_view dosPath, std::string_view asWritten) {
@@ -111,7 +137,8 @@ std::string ShownDosPath(std::string_view dosPath, std::string_view asWritten) {
     shown = walked.Shown;
     if (walked.PathSteps < written.size()) {
       if (!shown.empty() && shown.back() != '/') shown += '/';
-      shown += asWritten.substr(offsets[walked.PathSteps]);
+      // The rest as written, in the host's separators.
+      for (char c : asWritten.substr(offsets[walked.PathSteps])) shown += c == '\\' ? '/' : c;
     }
   }
   return MessagePath(shown);

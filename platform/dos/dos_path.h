@@ -39,6 +39,10 @@ inline constexpr WalkFlags WalkForCreate = WalkFlags(1u << 8);
 // matches nothing keeps the name as written.
 [[nodiscard]] Failure ResolveDosPathForCreate(std::string_view dosPath, std::string& hostPath);
 
+// Part number `part` (from 0) of a DOS path as written: its drive dropped,
+// up to its first NUL; "" when it has fewer parts.
+std::string DosPathPart(std::string_view dosPath, int part);
+
 // The file of a DOS path as a person knows it, for messages: the host path
 // as far as the look-up finds it (from the current directory's own path
 // when relative), then the rest as `asWritten` reads (the same path before

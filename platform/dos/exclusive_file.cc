@@ -216,7 +216,7 @@ Failure ReplaceWithFresh(int directory, const std::string& name, const struct st
       // Another run put its own fresh file there first: it is put back.
       SwapBack(directory, name, fresh, IdentifyStatus(mine));
       ReleaseEndingSignals(held);
-      return Refuse(made, Failure{DosSharingViolation, 0, {}, FailureKind::AnotherRun, {}, {}});
+      return Refuse(made, Failure{DosSharingViolation, 0, {}, FailureKind::AnotherRun, {}, {}, -1});
     }
   } else if (errno == EINVAL || errno == ENOSYS) {
     // A file system that cannot exchange two names: the fresh file is
@@ -240,7 +240,7 @@ Failure ReplaceWithFresh(int directory, const std::string& name, const struct st
 // greet waits for the other, not a file greet may not write, and a
 // scheduler can try again later.
 Failure AnotherRun(const WalkedPath& walked, FailureKind kind = FailureKind::AnotherRun) {
-  return Failure{DosSharingViolation, 0, {}, kind, walked.Shown, {}};
+  return Failure{DosSharingViolation, 0, {}, kind, walked.Shown, {}, -1};
 }
 
 // One create: the file opened (or made) and checked, then locked, in
@@ -315,8 +315,13 @@ Failure CreateIn(WalkedPath& walked, const FileIdentity* others, int otherCount,
     struct stat directory;
     if (!WalkedDirectoryStatus(walked.Directory, directory)) return FailureFromErrno(errno, true);
     if (!DirectoryTrusted(directory))
-      return {DosAccessDenied,          0, UntrustedDirectoryWords(directory),
-              FailureKind::UntrustedDirectory, walked.Shown, OwnershipOf(directory)};
+      return {DosAccessDenied,
+              0,
+              UntrustedDirectoryWords(directory),
+              FailureKind::UntrustedDirectory,
+              walked.Shown,
+              OwnershipOf(directory),
+              -1};
   }
   int fd = -1;
   FileIdentity self;
@@ -377,7 +382,7 @@ Failure DosCheckExclusive(const FileIdentity& file) {
         !S_ISREG(there.st_mode) || SameFile(IdentifyStatus(there), file))
       return {};
     if (Locks.Fresh[i]) RemoveOwnFresh(Locks.Directories[i], Locks.Names[i], file);
-    return {DosSharingViolation, 0, {}, FailureKind::AnotherReplacing, Locks.Shown[i], {}};
+    return {DosSharingViolation, 0, {}, FailureKind::AnotherReplacing, Locks.Shown[i], {}, -1};
   }
   return CodeFailure(DosInvalidHandle);
 }

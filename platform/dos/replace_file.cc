@@ -16,7 +16,9 @@ Failure FailureOf(const WholeFileOutcome& outcome) {
     case WholeFileResult::Failed: return FailureFromErrno(outcome.Error, true);
     case WholeFileResult::Refused: break;
   }
-  return Failure{DosAccessDenied, 0, outcome.Cause, FailureKind::Refused, outcome.Subject, {}};
+  FailureKind kind =
+      outcome.Why == WholeFileRefusal::Input ? FailureKind::OwnInput : FailureKind::Refused;
+  return Failure{DosAccessDenied, 0, outcome.Cause, kind, outcome.Subject, {}, -1};
 }
 
 }  // namespace
@@ -25,7 +27,11 @@ LookedUp DosLookUpReplaced(std::string_view dosPath) {
   LookedUp ahead;
   // Found only: a missing name is walked again by the create, which may
   // find it then (made since, or matched ignoring case by a file made since).
-  if (WalkDosPath(dosPath, WalkNoFlags, ahead.Walk)) return {};
+  if (Failure failure = WalkDosPath(dosPath, WalkNoFlags, ahead.Walk)) {
+    ahead = LookedUp{};
+    ahead.Code = failure.Code;
+    return ahead;
+  }
   ahead.Identity = IdentifyStatus(ahead.Walk.Status);
   ahead.Kept = !ahead.Walk.FinalIgnoringCase;
   if (!ahead.Kept) CloseWalk(ahead.Walk);

@@ -17,6 +17,7 @@
 // walked once.
 struct LookedUp {
   FileIdentity Identity;  // the file found, or none (missing, or out of reach)
+  int Code = 0;           // the walk's DOS code: 2 when the file does not exist
   // The walk, kept for the create when it found the file by its exact name
   // (a name matched ignoring case is walked again: another spelling made
   // meanwhile may be the better match then).

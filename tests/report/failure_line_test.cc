@@ -76,6 +76,32 @@ void DisplayDirectoryMissing(RunDir& dir) {
   dir.DisplayName = "Bulletins\\NewUsers.bbs";
   dir.WriteConfig();
 }
+void DisplayADirectory(RunDir& dir) {
+  dir.DisplayName = "bbs";
+  dir.WriteConfig();
+}
+void DisplayTheRunDirectory(RunDir& dir) {
+  dir.DisplayName = ".";
+  dir.WriteConfig();
+}
+void DisplayTheDatabase(RunDir& dir) {
+  dir.DisplayName = "Bbs\\Data\\AllUsers.Dat";
+  dir.WriteConfig();
+}
+void DisplayAFifo(RunDir& dir) {
+  dir.DisplayName = "OUT.BBS";
+  dir.WriteConfig();
+  mkfifo((dir / "OUT.BBS").c_str(), 0644);  // nobody reads it: refused without waiting
+}
+void DataALinkOfAnotherAccount(RunDir& dir) {
+  std::filesystem::rename(dir / "BBS/DATA", dir / "BBS/REAL");
+  std::filesystem::create_symlink("REAL", dir / "BBS/DATA");
+  lchown((dir / "BBS/DATA").c_str(), NobodyId, NobodyId);
+}
+void DataADanglingLink(RunDir& dir) {
+  std::filesystem::rename(dir / "BBS/DATA", dir / "BBS/REAL");
+  std::filesystem::create_symlink("NOWHERE", dir / "BBS/DATA");
+}
 void RunDirectoryReadOnly(RunDir& dir) {
   std::filesystem::remove(dir / "QMDATA.DAT");
   chmod(dir.Path.c_str(), 0555);
@@ -94,15 +120,17 @@ const FailureCase Failures[] = {
     // The name as the look-up found it, not the DOS name it looked for.
     {"ColoursMissingBesideLowerCaseConfig", ConfigInLowerCase, false, false, 2, false,
      "DIR/COLORS.CFG: No such file or directory (greet reads COLORS.CFG from the current "
-     "directory: start it in its run directory)" + Kept},
+     "directory: start it in its run directory)" +
+         Kept},
     {"NoColours", NoColours, false, false, 2, false,
      "DIR/COLORS.CFG: No such file or directory (greet reads COLORS.CFG from the current "
-     "directory: start it in its run directory)" + Kept},
+     "directory: start it in its run directory)" +
+         Kept},
     {"NoUsers", NoUsers, false, false, 2, true,
      "DIR/BBS/DATA/ALLUSERS.DAT: No such file or directory (run-time error 002)" + Kept},
     // The rest of the path as GREET.CFG's line 4 reads, not upper-cased.
     {"NoBbsDirectory", NoBbsDirectory, false, false, 3, true,
-     "DIR/Bbs2\\DATA\\ALLUSERS.DAT: No such file or directory (run-time error 003)" + Kept},
+     "DIR/Bbs2: no such directory (line 4 of GREET.CFG; run-time error 003)" + Kept},
     {"UsersADirectory", UsersADirectory, false, false, 5, true,
      "DIR/BBS/DATA/ALLUSERS.DAT: Is a directory (run-time error 005)" + Kept},
     {"UsersUnreadable", UsersUnreadable, true, false, 5, true,
@@ -112,13 +140,36 @@ const FailureCase Failures[] = {
          Kept},
     {"ListALink", ListALink, false, false, 5, true,
      "DIR/QMDATA.DAT: is a symbolic link, and greet never writes its list through one "
-     "(run-time error 005)" + Kept},
+     "(run-time error 005)" +
+         Kept},
     {"DisplayNamesAnInput", DisplayNamesAnInput, false, false, 5, true,
-     "DIR/GREET.CFG: is a file that this run reads, never written over; yesterday's bulletin "
-     "DIR/GREET.CFG was kept"},
+     "DIR/GREET.CFG: line 5 of GREET.CFG names GREET.CFG, which this run reads and never writes "
+     "over (run-time error 005); no bulletin was written"},
+    // Line 5 naming what is no bulletin: called what it is, never "yesterday's bulletin".
+    {"DisplayADirectory", DisplayADirectory, false, false, 5, true,
+     "DIR/BBS: line 5 of GREET.CFG names a directory, not a file for the bulletin (run-time "
+     "error 005); no bulletin was written"},
+    {"DisplayTheRunDirectory", DisplayTheRunDirectory, false, false, 5, true,
+     "DIR: line 5 of GREET.CFG names a directory, not a file for the bulletin (run-time error "
+     "005); no bulletin was written"},
+    {"DisplayTheDatabase", DisplayTheDatabase, false, false, 5, true,
+     "DIR/BBS/DATA/ALLUSERS.DAT: line 5 of GREET.CFG names the user database, which this run "
+     "reads and never writes over (run-time error 005); no bulletin was written"},
+    {"DisplayAFifo", DisplayAFifo, false, false, 5, true,
+     "DIR/OUT.BBS: is no regular file (a FIFO or a socket) (run-time error 005); no bulletin was "
+     "written"},
+    // A part of the path on the way: named once, whole, as it is, with the line that gave it.
+    {"DataALinkOfAnotherAccount", DataALinkOfAnotherAccount, false, true, 5, true,
+     "DIR/BBS/DATA: a symbolic link owned by nobody, and only links of root's or greet's own "
+     "account are followed (line 4 of GREET.CFG; run-time error 005)" +
+         Kept},
+    {"DataADanglingLink", DataADanglingLink, false, false, 3, true,
+     "DIR/BBS/DATA: a symbolic link to 'NOWHERE', which does not exist (line 4 of GREET.CFG; "
+     "run-time error 003)" +
+         Kept},
     {"DisplayDirectoryMissing", DisplayDirectoryMissing, false, false, 3, true,
-     "DIR/Bulletins\\NewUsers.bbs: No such file or directory (run-time error 003); no bulletin "
-     "was written (DIR/Bulletins\\NewUsers.bbs does not exist yet)"},
+     "DIR/Bulletins: no such directory (line 5 of GREET.CFG; run-time error 003); no bulletin "
+     "was written"},
     // Not "Reading ...ALLUSERS.DAT", the screen's last line: the list is the file.
     {"RunDirectoryReadOnly", RunDirectoryReadOnly, true, false, 5, true,
      "DIR/QMDATA.DAT: Permission denied (run-time error 005)" + Kept},
@@ -191,8 +242,41 @@ TEST(Diagnostic, AnotherRunHoldingTheDirectoryIsNamed) {
   RunResult r = RunGreet(dir.Path);
   close(held);
   EXPECT_EQ(r.ExitCode, 32);
-  EXPECT_EQ(r.Stderr, "greet: another greet is running in " + dir.Path + "; try again later" +
-                          WithDir(Kept, dir.Path) + "\n");
+  EXPECT_EQ(r.Stderr, "greet: another greet is running in " + dir.Path +
+                          "; try again later (run-time error 032)" + WithDir(Kept, dir.Path) +
+                          "\n");
+}
+
+// Out of descriptors: the run ends where it ran out, and the line says what
+// became of a bulletin that the run's look found, never that it "does not
+// exist yet" because a look at the end could not be made.
+TEST(Diagnostic, NoHandleLeftStillTellsTheBulletinKept) {
+  RunDir dir;
+  dir.DisplayName = "OUT\\SUB\\NEWUSERS.BBS";
+  PreparedWithPat(dir);
+  MakeDirs(dir / "OUT/SUB");
+  WriteFile(dir / "OUT/SUB/NEWUSERS.BBS", "yesterday's bulletin\r\n");
+  // From many handles down: the first limit that ends the run ends it at the
+  // latest stage, once the display file was looked at.
+  bool ended = false;
+  for (int limit = 16; limit >= 4 && !ended; --limit) {
+    SCOPED_TRACE(limit);
+    std::filesystem::remove(dir / "QMDATA.DAT");
+    WriteFile(dir / "OUT/SUB/NEWUSERS.BBS", "yesterday's bulletin\r\n");
+    Command c;
+    c.Args = {"sh", "-c", "ulimit -n " + std::to_string(limit) + " && exec \"$0\"", GREET_BINARY};
+    c.Dir = dir.Path;
+    RunResult r = RunProcess(c);
+    if (r.ExitCode != 4) continue;
+    ended = true;
+    EXPECT_EQ(r.Stderr.find("does not exist yet"), std::string::npos) << r.Stderr;
+    EXPECT_NE(
+        r.Stderr.find("; yesterday's bulletin " + dir.Path + "/OUT/SUB/NEWUSERS.BBS was kept\n"),
+        std::string::npos)
+        << r.Stderr;
+  }
+  EXPECT_TRUE(ended) << "no limit ended the run with 4";
+  EXPECT_EQ(ReadFile(dir / "OUT/SUB/NEWUSERS.BBS"), "yesterday's bulletin\r\n");
 }
 
 // The bulletin's temporary file meets the file-size limit: 101 names the

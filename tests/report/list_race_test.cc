@@ -111,7 +111,8 @@ TEST(ListRace, ALockOnAFileNoLongerNamedIsTakenAgainThenGivenUp) {
   RunResult r = RunProcess(c);
   EXPECT_EQ(r.ExitCode, 32) << r.Stderr;
   EXPECT_EQ(r.Stderr, "greet: another greet is replacing QMDATA.DAT in " + dir.Path +
-                          "; try again later; yesterday's bulletin " + dir.Path + "/NEWUSERS.BBS was kept\n");
+                          "; try again later (run-time error 032); yesterday's bulletin " +
+                          dir.Path + "/NEWUSERS.BBS was kept\n");
   EXPECT_TRUE(FileExists(events / "A.lock4"));
   EXPECT_FALSE(FileExists(events / "A.lock5"));
   EXPECT_EQ(dir.Display(), "yesterday's bulletin");

@@ -247,8 +247,8 @@ TEST(ScanFaults, AnotherRunsListInTheListsPlaceStopsTheRunBeforeTheBulletin) {
                                  " READ_FAULT_MOVE_TO=\"$PWD/QMDATA.DAT\"");
   EXPECT_EQ(r.ExitCode, 32) << r.Stdout;
   EXPECT_EQ(r.Stderr, "greet: another greet is replacing QMDATA.DAT in " + dir.Path +
-                          "; try again later; yesterday's bulletin " + dir.Path +
-                          "/NEWUSERS.BBS was kept\n");
+                          "; try again later (run-time error 032); yesterday's bulletin " +
+                          dir.Path + "/NEWUSERS.BBS was kept\n");
   EXPECT_EQ(dir.Display(), "yesterday's bulletin");
   EXPECT_EQ(dir.List(), "the other run's list");
 }

@@ -113,9 +113,9 @@ TEST(RunTimeErrorInTerminal, ReportLineComesOnTheBottomRowUnderTheWindow) {
   EXPECT_EQ(pane[23].size(), 31u);
   EXPECT_EQ(PaneFormat(run.Session, "#{cursor_flag}"), "1");
   EXPECT_EQ(run.Stderr(), "greet: " + run.Dir.Path +
-                              "/bbs\\DATA\\ALLUSERS.DAT: No such file or directory (run-time error "
-                              "003); no bulletin was written (" + run.Dir.Path +
-                              "/NEWUSERS.BBS does not exist yet)\n");
+                              "/bbs: no such directory (line 4 of GREET.CFG; run-time error 003); "
+                              "no bulletin was written (" +
+                              run.Dir.Path + "/NEWUSERS.BBS does not exist yet)\n");
 }
 
 }  // namespace

@@ -273,7 +273,9 @@ TEST(Scan, DatabaseLinkToTheListNotYetMadeIsMissing) {
   EXPECT_EQ(r.ExitCode, 3) << r.Stdout << r.Stderr;
   EXPECT_EQ(dir.List(), "");
   EXPECT_EQ(dir.Display(), "yesterday's file");
-  EXPECT_NE(r.Stderr.find("/BBS/DATA/ALLUSERS.DAT: No such file or directory"), std::string::npos)
+  EXPECT_NE(r.Stderr.find("/BBS/DATA/ALLUSERS.DAT: a symbolic link to '../../QMDATA.DAT', which "
+                          "does not exist (line 4 of GREET.CFG; run-time error 003)"),
+            std::string::npos)
       << r.Stderr;
 }
 
