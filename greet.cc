@@ -18,7 +18,7 @@
 namespace {
 
 constexpr std::string_view UsageText =
-    "Usage: greet [--help | --version]\n"
+    "Usage: greet [--check | --dry-run | --help | --version]\n"
     "Writes the BBS's bulletin of new callers: reads the user database that\n"
     "GREET.CFG names, picks the callers whose first call lies within the last\n"
     "N days, and writes them to the display file that GREET.CFG names.\n"
@@ -27,12 +27,14 @@ constexpr std::string_view UsageText =
     "and COLORS.CFG (seven colour strings) there, rewrites QMDATA.DAT (the list\n"
     "of new callers) there, and rewrites the display file.\n"
     "\n"
+    "  --check      read the set-up and say what a run would do; write nothing\n"
+    "  --dry-run    write tonight's bulletin to standard output, and no file\n"
     "  -h, --help   print this text and exit\n"
     "  --version    print the version and exit\n"
     "\n"
-    "Arguments that do not begin with '-' are ignored; an unknown option ends\n"
-    "with 64. See greet(1) for the files line by line, the screen, and the exit\n"
-    "codes.\n";
+    "Both end with the exit code that a run would end with. Arguments that do\n"
+    "not begin with '-' are ignored; an unknown option ends with 64. See\n"
+    "greet(1) for the files line by line, the screen, and the exit codes.\n";
 
 // The package's version, then the one that the screen and the bulletin
 // show, which a sysop of the BBS knows the program by.
@@ -82,6 +84,8 @@ int main(int argc, char** argv) {
   // Before any file of the run, and before the screen: a refused run
   // directory ends here, having read nothing.
   if (int refused = TellRunIdentity(TakeRunIdentity())) return refused;
-  StartTerminalView();
+  // A check or a trial run shows no screen: its standard output is its own.
+  Report.Mode = line.Mode;
+  if (line.Mode == RunMode::Run) StartTerminalView();
   return RunProgram(Program);
 }

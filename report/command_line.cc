@@ -15,6 +15,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       line.Help = true;
     else if (word == "--version")
       line.Version = true;
+    else if (word == "--check")
+      check = true;
+    else if (word == "--dry-run")
+      dryRun = true;
     else if (unknown.empty())
       unknown = word;
   }

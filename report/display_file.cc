@@ -68,8 +68,18 @@ void WriteDisplayFile() {
   const FileIdentity inputs[4] = {Report.Files.List, Report.Files.UserFile, Report.Files.Config,
                                   Report.Files.Colours};
   Report.Concerning = Concern::DisplayFile;
-  if (Report.Config.DisplayFileName.Empty() && StandardOutputIsAnInput(inputs)) {
-    SetDiagnostic("standard output: is a file that this run reads, never written over");
+  // A trial run refuses the display file as a run would, then writes the
+  // bulletin to standard output instead.
+  WholeFileInPlace inPlace;
+  if (Report.Mode == RunMode::DryRun && !Report.Config.DisplayFileName.Empty()) {
+    DosDropLookUp(Report.DisplayLookUp);
+    SetFileFailure(DosPlanReplacing(Report.Config.DisplayFileName.View(), inputs, 4, inPlace));
+    CheckFileResult();
+    AssignText(DisplayFile, "");
+  }
+  if (DisplayFile.Device == TextDevice::Standard && StandardOutputIsAnInput(inputs)) {
+    SetDiagnostic(
+        "standard output: is a file that this run reads, never written over (run-time error 005)");
     SetFileResult(DosAccessDenied);
   } else {
     RewriteTextWhole(DisplayFile, inputs, 4, &Report.DisplayLookUp);

@@ -29,8 +29,12 @@ void RunDriver() {
   ReadConfiguration();
   BindUserFile();
   ReadColours();
-  ScanUsers();
-  WriteDisplayFile();
+  if (Report.Mode == RunMode::Check) {
+    CheckRun();
+  } else {
+    ScanUsers();
+    WriteDisplayFile();
+  }
   EndRun();
 }
 

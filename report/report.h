@@ -9,6 +9,7 @@
 #include "platform/io/record_file.h"
 #include "platform/io/text_file.h"
 #include "platform/program/program.h"
+#include "report/command_line.h"
 #include "report/user_record.h"
 #include "vevede/vevede.h"
 
@@ -57,6 +58,9 @@ struct RunFiles {
 
 // What the stages share: each reads what the stages before it left here.
 struct ReportState {
+  // A run, a check that writes nothing (--check), or a trial run whose
+  // bulletin goes to standard output (--dry-run).
+  RunMode Mode = RunMode::Run;
   ProgramConfig Config;
   ColourSet Colours;
   // Wide on purpose: a database of more than 32,767 records is read to its end.
@@ -158,6 +162,12 @@ void ReadConfiguration();
 void ReadColours();
 void ScanUsers();
 void WriteDisplayFile();
+// --check: the stages' reads and rules without a write, and what a run would
+// do, told on standard output (report/check.cc).
+void CheckRun();
+// Whether a record is a new caller's: first call not later than today, and
+// at most DaysWindow days back.
+bool IsNewCaller(UserBytes r);
 
 // "MM/DD/YY" and four spaces.
 ShortString<255> FormatDayText(std::uint16_t day);

@@ -37,6 +37,7 @@ void ReadSettingsLine(TextFile& f, ShortString<255>& line) {
 
 void EndMissingFileReport(int refused) {
   FlushConsole();
-  Pause(4000);
+  // A check or a trial run shows no screen to pause on.
+  if (Report.Mode == RunMode::Run) Pause(4000);
   EndRunWith(refused);
 }

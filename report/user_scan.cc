@@ -62,7 +62,7 @@ static char* PutColumn(char* at, std::string_view s) {
 
 // Not later than today, and at most DaysWindow days back; a negative window
 // selects nobody. Compared as whole numbers, without wrap-around.
-static bool IsNewCaller(UserBytes r) {
+bool IsNewCaller(UserBytes r) {
   std::int32_t first = FirstCallDay(r);
   return first <= TodayDay && TodayDay - first <= Report.Config.DaysWindow;
 }
@@ -160,7 +160,11 @@ void ScanUsers() {
                                  Report.Files.Display};
   Report.Concerning = Concern::NewCallerList;
   AssignText(Report.NewCallerList, NewCallerListName);
-  RewriteTextExclusive(Report.NewCallerList, others, int(std::size(others)));
+  // A trial run's list has no name: it never touches QMDATA.DAT, nor its lock.
+  if (Report.Mode == RunMode::DryRun)
+    RewriteTextAnonymous(Report.NewCallerList);
+  else
+    RewriteTextExclusive(Report.NewCallerList, others, int(std::size(others)));
   CheckFileResult();
   Report.Files.List = Report.NewCallerList.Identity;
 

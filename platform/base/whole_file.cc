@@ -310,6 +310,71 @@ WholeFileOutcome StartWholeFile(WalkedPath& walked, const WholeFileRules& rules,
   return outcome;
 }
 
+namespace {
+
+// Whether a file made now in the directory could be given the owner and
+// group of `st`, as the start would try: root may give any; another
+// account only its own, and a group it is in.
+bool OwnerKeepable(const struct stat& st) {
+  if (geteuid() == 0) return true;
+  if (st.st_uid != geteuid()) return false;
+  if (st.st_gid == getegid()) return true;
+  std::vector<gid_t> groups(std::size_t(getgroups(0, nullptr) > 0 ? getgroups(0, nullptr) : 0));
+  int count = getgroups(int(groups.size()), groups.data());
+  for (int i = 0; i < count; ++i)
+    if (groups[std::size_t(i)] == st.st_gid) return true;
+  return false;
+}
+
+}  // namespace
+
+WholeFileOutcome PlanWholeFile(const WalkedPath& walked, const WholeFileRules& rules,
+                               WholeFileInPlace& inPlace) {
+  inPlace = WholeFileInPlace::No;
+  WholeFile file;  // for the rules only: nothing is opened through it, nothing closed
+  file.Directory = walked.Directory;
+  file.Name = walked.Name;
+  file.Shown = ShownPath(walked);
+  for (int i = 0; i < rules.InputCount && file.InputCount < WholeFileInputSlots; ++i)
+    file.Inputs[file.InputCount++] = rules.Inputs[i];
+  if (rules.TrustedDirectoryOnly && DirectoriesChecked()) {
+    struct stat directory;
+    if (!WalkedDirectoryStatus(walked.Directory, directory)) return Failed(errno);
+    if (!DirectoryTrusted(directory))
+      return {WholeFileResult::Refused, EACCES, WholeFileRefusal::Directory, walked.Shown,
+              UntrustedDirectoryWords(directory)};
+  }
+  bool newFiles = faccessat(walked.Directory, ".", W_OK | X_OK, AT_EACCESS) == 0;
+  int newFilesError = errno;
+  const struct stat& st = walked.Status;
+  if (st.st_mode == 0) {
+    // Missing: made new, or refused as its create would be.
+    if (newFiles) return {};
+    return Failed(newFilesError);
+  }
+  WholeFileOutcome refused;
+  if (FifoRefused(file, rules, st, refused)) return refused;
+  if (!S_ISCHR(st.st_mode) && IsInput(file, st)) return InputRefused(file);
+  if (st.st_nlink > 1) {
+    refused =
+        SecondLinkRule(file, st, walked.Shown.empty() ? "the current directory" : walked.Shown);
+    if (refused.Result != WholeFileResult::Done) return refused;
+  }
+  if (faccessat(walked.Directory, walked.Name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+    return Failed(errno);
+  if (!S_ISREG(st.st_mode))
+    inPlace = WholeFileInPlace::NotAFile;
+  else if (st.st_nlink > 1)
+    inPlace = WholeFileInPlace::SecondLink;
+  else if (!newFiles && RefusesNewFiles(newFilesError))
+    inPlace = WholeFileInPlace::NoNewFiles;
+  else if (!newFiles)
+    return Failed(newFilesError);
+  else if (!OwnerKeepable(st))
+    inPlace = WholeFileInPlace::OwnerNotKept;
+  return {};
+}
+
 WholeFileOutcome FinishWholeFile(WholeFile& file) {
   WholeFileOutcome outcome;
   if (!file.Replacing) {

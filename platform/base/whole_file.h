@@ -96,6 +96,13 @@ struct WholeFileOutcome {
 // armed for the fatal signals' handler to remove (temporary_file.h).
 WholeFileOutcome StartWholeFile(WalkedPath& walked, const WholeFileRules& rules, WholeFile& file);
 
+// What StartWholeFile would do with the walked file, judged without opening
+// anything for writing or making anything: Done (with `inPlace` No for a
+// replacement whole, or why it would be written in place), or the refusal
+// or failure the start would meet. The walk's directory stays the caller's.
+WholeFileOutcome PlanWholeFile(const WalkedPath& walked, const WholeFileRules& rules,
+                               WholeFileInPlace& inPlace);
+
 // After the last write: the temporary file is put on the disk and, unless
 // the name now holds one of the inputs (refused), renamed into its place;
 // a rename refused with EBUSY (the file is a mount point) copies the new

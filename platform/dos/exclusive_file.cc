@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -355,6 +356,93 @@ Failure DosCreateExclusive(std::string_view dosPath, const FileIdentity* others,
   return failure;
 }
 
+Failure DosPlanExclusive(std::string_view dosPath, const FileIdentity* others, int otherCount,
+                         bool& fresh) {
+  CheckTermination();
+  fresh = false;
+  WalkedPath walked;
+  if (Failure failure = WalkDosPath(dosPath, WalkForCreate | WalkNoFollowFinal, walked))
+    return failure;
+  Failure failure;
+  if (DirectoriesChecked()) {
+    struct stat directory;
+    if (!WalkedDirectoryStatus(walked.Directory, directory)) {
+      failure = FailureFromErrno(errno, true);
+    } else if (!DirectoryTrusted(directory)) {
+      failure = {DosAccessDenied,
+                 0,
+                 UntrustedDirectoryWords(directory),
+                 FailureKind::UntrustedDirectory,
+                 walked.Shown,
+                 OwnershipOf(directory),
+                 -1};
+    }
+  }
+  const struct stat& st = walked.Status;
+  if (failure) {
+  } else if (st.st_mode == 0) {
+    // Made new: the directory must take it.
+    if (faccessat(walked.Directory, ".", W_OK | X_OK, AT_EACCESS) != 0)
+      failure = FailureFromErrno(errno, true);
+  } else if (S_ISLNK(st.st_mode)) {
+    failure =
+        Refusal(DosAccessDenied, "is a symbolic link, and greet never writes its list through one");
+  } else if (S_ISDIR(st.st_mode)) {
+    failure = SystemFailure(DosAccessDenied, EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    failure = Refusal(DosAccessDenied, "not a regular file (a FIFO, a device or a socket)");
+  } else if (st.st_nlink > 1) {
+    failure =
+        Refusal(DosAccessDenied, "has another name (a hard link), which would be rewritten too");
+  } else {
+    FileIdentity self = IdentifyStatus(st);
+    for (int i = 0; i < otherCount && !failure; ++i)
+      if (SameFile(self, others[i]))
+        failure =
+            Refusal(DosAccessDenied, "is one of the run's other files, which it would destroy");
+    fresh = OthersMayHold(st);
+    if (!failure && faccessat(walked.Directory, walked.Name.c_str(), R_OK | W_OK,
+                              AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+      failure = FailureFromErrno(errno, true);
+    if (!failure && fresh && faccessat(walked.Directory, ".", W_OK | X_OK, AT_EACCESS) != 0)
+      failure = FailureFromErrno(errno, true);
+    // Another run holding it now: told, not waited for.
+    int fd = failure ? -1 : OpenIn(walked.Directory, walked.Name, O_RDONLY);
+    if (fd >= 0) {
+      if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) failure = AnotherRun(walked);
+      close(fd);
+    }
+  }
+  CloseWalk(walked);
+  return failure;
+}
+
+Failure DosCreateAnonymous(int& handle, OpenedFile* opened) {
+  CheckTermination();
+  const char* tmp = std::getenv("TMPDIR");
+  std::string directory = tmp && tmp[0] == '/' ? tmp : "/tmp";
+  int at = open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (at < 0) return FailureFromErrno(errno, true);
+  // Never a name: a file that no other process can reach, and that goes
+  // with its last descriptor.
+  int fd = OpenAt(at, ".", O_TMPFILE | O_RDWR | O_EXCL, OwnerOnly);
+  close(at);
+  if (fd < 0) return FailureFromErrno(errno, true);
+  struct stat st;
+  if (fstat(fd, &st) != 0) return Refuse(fd, FailureFromErrno(errno));
+  FileIdentity self = IdentifyStatus(st);
+  if (Locks.Count == int(sizeof Locks.Handles / sizeof Locks.Handles[0]))
+    return Refuse(fd, SystemFailure(DosNoHandles, EMFILE));
+  int held = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (held < 0) return Refuse(fd, FailureFromErrno(errno));
+  int i = Locks.Count++;
+  Locks.Files[i] = self;
+  Locks.Handles[i] = held;
+  if (opened) *opened = {self, true, {}};
+  handle = fd;
+  return {};
+}
+
 Failure DosReopenExclusive(const FileIdentity& file, int& handle, OpenedFile* opened) {
   CheckTermination();
   for (int i = 0; i < Locks.Count; ++i) {
@@ -374,6 +462,7 @@ Failure DosReopenExclusive(const FileIdentity& file, int& handle, OpenedFile* op
 Failure DosCheckExclusive(const FileIdentity& file) {
   for (int i = 0; i < Locks.Count; ++i) {
     if (!SameFile(Locks.Files[i], file)) continue;
+    if (Locks.Directories[i] < 0) return {};  // a file with no name
     // Only a regular file under the name can be another run's list, locked:
     // a link or nothing there keeps no other run in (none makes its list so),
     // and the run goes on with its own, read back through its open file.
@@ -390,7 +479,7 @@ Failure DosCheckExclusive(const FileIdentity& file) {
 void ReleaseHeldLocks() {
   for (int i = 0; i < Locks.Count; ++i) {
     close(Locks.Handles[i]);
-    close(Locks.Directories[i]);
+    if (Locks.Directories[i] >= 0) close(Locks.Directories[i]);
   }
   Locks = HeldLocks{};
 }

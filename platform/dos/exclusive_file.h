@@ -53,6 +53,19 @@ extern HeldLocks Locks;
 [[nodiscard]] Failure DosReopenExclusive(const FileIdentity& file, int& handle,
                                          OpenedFile* opened = nullptr);
 
+// What DosCreateExclusive would do, by its rules, without opening anything
+// for writing or making anything: its failure (32 when another run holds
+// the lock now), or none, with `fresh` when the file would be replaced by a
+// fresh one. The lock is tried on a read-only descriptor and let go at once.
+[[nodiscard]] Failure DosPlanExclusive(std::string_view dosPath, const FileIdentity* others,
+                                       int otherCount, bool& fresh);
+
+// A file that this run alone reads and writes, with no name at all (where
+// a trial run keeps its list): made unlinked in the temporary directory
+// (TMPDIR, else /tmp), mode 0600, and read back as DosCreateExclusive's
+// files are (DosReopenExclusive); nothing is locked, nothing left behind.
+[[nodiscard]] Failure DosCreateAnonymous(int& handle, OpenedFile* opened = nullptr);
+
 // Whether the name of a file that DosCreateExclusive made in this run still
 // leads to it: its lock keeps other runs out only so long. When another
 // run's exchange has put another regular file there, 32 (and a fresh file

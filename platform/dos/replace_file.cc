@@ -21,6 +21,17 @@ Failure FailureOf(const WholeFileOutcome& outcome) {
   return Failure{DosAccessDenied, 0, outcome.Cause, kind, outcome.Subject, {}, -1};
 }
 
+// The display file is for the BBS to read: a FIFO would hold the run or
+// swallow the bulletin; run as root, only root's directories.
+WholeFileRules RulesOf(const FileIdentity* inputs, int inputCount) {
+  WholeFileRules rules;
+  rules.FilesOnly = true;
+  rules.TrustedDirectoryOnly = true;
+  rules.Inputs = inputs;
+  rules.InputCount = inputCount;
+  return rules;
+}
+
 }  // namespace
 
 LookedUp DosLookUpReplaced(std::string_view dosPath) {
@@ -55,19 +66,22 @@ Failure DosCreateReplacing(std::string_view dosPath, LookedUp* ahead, const File
   if (ahead) DosDropLookUp(*ahead);
   if (!walkedAhead)
     if (Failure failure = WalkDosPath(dosPath, WalkForCreate, walked)) return failure;
-  WholeFileRules rules;
-  // The display file is for the BBS to read: a FIFO would hold the run or
-  // swallow the bulletin.
-  rules.FilesOnly = true;
-  rules.TrustedDirectoryOnly = true;
-  rules.Inputs = inputs;
-  rules.InputCount = inputCount;
-  WholeFileOutcome outcome = StartWholeFile(walked, rules, file);
+  WholeFileOutcome outcome = StartWholeFile(walked, RulesOf(inputs, inputCount), file);
   CloseWalk(walked);
   if (Failure failure = FailureOf(outcome)) return failure;
   // Written in place: the handle is all there is to it.
   if (!file.Replacing) ReleaseWholeFile(file);
   return {};
+}
+
+Failure DosPlanReplacing(std::string_view dosPath, const FileIdentity* inputs, int inputCount,
+                         WholeFileInPlace& inPlace) {
+  inPlace = WholeFileInPlace::No;
+  WalkedPath walked;
+  if (Failure failure = WalkDosPath(dosPath, WalkForCreate, walked)) return failure;
+  Failure failure = FailureOf(PlanWholeFile(walked, RulesOf(inputs, inputCount), inPlace));
+  CloseWalk(walked);
+  return failure;
 }
 
 Failure DosFinishReplacing(WholeFile& file) {

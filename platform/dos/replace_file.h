@@ -45,6 +45,13 @@ void DosDropLookUp(LookedUp& ahead);
                                          const FileIdentity* inputs, int inputCount,
                                          WholeFile& file);
 
+// What DosCreateReplacing would do, judged by the same rules without
+// opening anything for writing or making anything: its failure, or none
+// with `inPlace` saying whether the file would be replaced whole (No) or
+// why it would be written in place.
+[[nodiscard]] Failure DosPlanReplacing(std::string_view dosPath, const FileIdentity* inputs,
+                                       int inputCount, WholeFileInPlace& inPlace);
+
 // After the last write: a replacement's temporary file is synced, closed
 // and renamed into the file's place (5 when the name now holds one of the
 // inputs); a file written in place is closed. On failure the temporary file

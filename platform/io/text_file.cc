@@ -180,7 +180,7 @@ bool ParseInteger(const char* text, int length, std::int32_t& value) {
 }
 
 // How a file is made for output.
-enum class Creation { Plain, Exclusive, Whole };
+enum class Creation { Plain, Exclusive, Anonymous, Whole };
 
 // Opens f in a mode: the standard descriptor for an empty name, else an
 // existing file read-only (input; an exclusive one through what made it) or
@@ -210,6 +210,8 @@ void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
     failure = DosOpen(f.Name.View(), 0x00, handle, &opened);
   } else if (creation == Creation::Exclusive) {
     failure = DosCreateExclusive(f.Name.View(), others, otherCount, handle, &opened);
+  } else if (creation == Creation::Anonymous) {
+    failure = DosCreateAnonymous(handle, &opened);
   } else if (creation == Creation::Whole) {
     failure = DosCreateReplacing(f.Name.View(), ahead, others, otherCount, f.Replacement);
     handle = f.Replacement.Fd;
@@ -222,7 +224,9 @@ void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
             &opened.Regular);
   f.Identity = opened.Identity;
   f.Ownership = opened.Ownership;
-  if (mode != TextMode::Output || creation != Creation::Exclusive) return;
+  if (mode != TextMode::Output ||
+      (creation != Creation::Exclusive && creation != Creation::Anonymous))
+    return;
   f.MadeExclusive = f.Identity;
   // The old bytes are written over. A file whose end a settling write
   // owes is cut there at every end; one without (no large buffer free) is
@@ -253,6 +257,8 @@ void RewriteText(TextFile& f) { OpenText(f, TextMode::Output); }
 void RewriteTextExclusive(TextFile& f, const FileIdentity* others, int otherCount) {
   OpenText(f, TextMode::Output, Creation::Exclusive, others, otherCount);
 }
+
+void RewriteTextAnonymous(TextFile& f) { OpenText(f, TextMode::Output, Creation::Anonymous); }
 
 void ResetTextExclusive(TextFile& f) { OpenText(f, TextMode::Input, Creation::Exclusive); }
 

@@ -70,6 +70,10 @@ void RewriteText(TextFile& f);
 // the name is a symbolic link, not a regular file, the same file as one of
 // `others`, or held by another run (platform/dos/exclusive_file.h).
 void RewriteTextExclusive(TextFile& f, const FileIdentity* others, int otherCount);
+// RewriteTextExclusive for a trial run: a file with no name at all
+// (platform/dos/exclusive_file.h: DosCreateAnonymous), read back as an
+// exclusive one is.
+void RewriteTextAnonymous(TextFile& f);
 // Opens for reading, from its first byte, the file that RewriteTextExclusive
 // made for f in this run, through the open file that its lock keeps and
 // never by its name again: whatever took the name since is not read. 6
