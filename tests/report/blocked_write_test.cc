@@ -192,9 +192,9 @@ TEST_P(SignalJustBeforeTheWrite, StillEndsTheRun) {
   ASSERT_TRUE(Open(sink, Sink::Pipe, dir));
   ChildProcess greet;
   StartProcess(greet, GreetIn(dir, sink.Given,
-                              {std::string("LD_PRELOAD=") + WRITE_SIGNAL_LIBRARY, "WRITE_SIGNAL_FD=1",
-                               "WRITE_SIGNAL_NUMBER=" + std::to_string(c.Signal),
-                               "WRITE_SIGNAL_LOG=" + (dir / "writes")}));
+                              {std::string("LD_PRELOAD=") + WRITE_SIGNAL_LIBRARY, "GREET_SHIM_WRITE_FD=1",
+                               "GREET_SHIM_WRITE_SIGNAL=" + std::to_string(c.Signal),
+                               "GREET_SHIM_WRITE_LOG=" + (dir / "writes")}));
   sink.CloseGiven();
   RunResult r;
   ASSERT_TRUE(FinishProcessWithin(greet, 10000, r)) << "blocked for good";
@@ -225,8 +225,8 @@ TEST(BrokenPipe, ASignalThatEndedTheReaderIsTheEnd) {
     close(ends[0]);  // the reader is gone
     RunResult r = RunProcess(GreetIn(dir, ends[1],
                                      {std::string("LD_PRELOAD=") + WRITE_SIGNAL_LIBRARY,
-                                      "WRITE_SIGNAL_FD=1", "WRITE_SIGNAL_FIRST=1",
-                                      "WRITE_SIGNAL_NUMBER=" + std::to_string(c.Signal)}));
+                                      "GREET_SHIM_WRITE_FD=1", "GREET_SHIM_WRITE_AT=1",
+                                      "GREET_SHIM_WRITE_SIGNAL=" + std::to_string(c.Signal)}));
     close(ends[1]);
     EXPECT_EQ(r.ExitCode, c.ExitCode);
     EXPECT_EQ(r.Stderr, DiagnosticFor(c.Signal));

@@ -181,7 +181,7 @@ TEST(DisplayReplace, AFileThatMayNotBeWrittenFailsAsBefore) {
   EXPECT_EQ(Leftovers(dir.Path), "");
 }
 
-// greet with the file_race library preloaded (under faketime, as RunInDir
+// greet with the file-race shim preloaded (under faketime, as RunInDir
 // runs it) and its settings ("NAME=value" each), then `rest` of a shell
 // command line after greet (redirections).
 RunResult RunRaced(const RunDir& dir, const std::vector<std::string>& settings,
@@ -217,8 +217,9 @@ TEST(DisplayReplace, ALinkSwappedInAfterTheOpenIsNeverFollowed) {
     std::string before = ReadFile(victim);
     struct stat was = Stat(victim);
     ASSERT_EQ(symlink(victim.c_str(), (dir / "planted").c_str()), 0);
-    RunResult r = RunRaced(dir, {"SWAP_AFTER_OPEN=NEWUSERS.BBS", "SWAP_FROM=" + (dir / "planted"),
-                                 "SWAP_TO=" + (dir / "NEWUSERS.BBS")});
+    RunResult r = RunRaced(dir, {"GREET_SHIM_MOVE_AFTER_OPEN=NEWUSERS.BBS",
+                                 "GREET_SHIM_MOVE_FROM=" + (dir / "planted"),
+                                 "GREET_SHIM_MOVE_TO=" + (dir / "NEWUSERS.BBS")});
     EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
     EXPECT_FALSE(FileExists(dir / "planted"));  // the swap happened
     EXPECT_EQ(ReadFile(victim), before);
@@ -241,8 +242,9 @@ TEST(DisplayReplace, AnInputSwappedInAfterTheOpenIsRefusedAtTheRename) {
   WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
   std::string users = ReadFile(dir.UsersPath());
   ASSERT_EQ(link(dir.UsersPath().c_str(), (dir / "planted").c_str()), 0);
-  RunResult r = RunRaced(dir, {"SWAP_AFTER_OPEN=NEWUSERS.BBS", "SWAP_FROM=" + (dir / "planted"),
-                               "SWAP_TO=" + (dir / "NEWUSERS.BBS")});
+  RunResult r = RunRaced(dir, {"GREET_SHIM_MOVE_AFTER_OPEN=NEWUSERS.BBS",
+                                 "GREET_SHIM_MOVE_FROM=" + (dir / "planted"),
+                               "GREET_SHIM_MOVE_TO=" + (dir / "NEWUSERS.BBS")});
   EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
   EXPECT_NE(r.Stdout.find("Runtime error 005 at "), std::string::npos) << r.Stdout;
   EXPECT_EQ(ReadFile(dir.UsersPath()), users);
@@ -267,7 +269,7 @@ TEST(DisplayReplace, NoTemporaryFileIsThatFailureAndTheOldFileStays) {
     Prepared(dir);
     WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
     ino_t before = Stat(dir / "NEWUSERS.BBS").st_ino;
-    RunResult r = RunRaced(dir, {"TEMPORARY_CREATE_ERRNO=" + std::to_string(c.Errno)});
+    RunResult r = RunRaced(dir, {"GREET_SHIM_CREATE_ERRNO=" + std::to_string(c.Errno)});
     EXPECT_EQ(r.ExitCode, c.Code) << r.Stdout;
     EXPECT_NE(r.Stdout.find("Runtime error "), std::string::npos) << r.Stdout;
     EXPECT_EQ(dir.Display(), "yesterday's bulletin");

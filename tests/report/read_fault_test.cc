@@ -1,10 +1,11 @@
 // Reads that end, fail or bring a signal at a chosen offset, through the
-// real greet with a preloaded library: the scan ends with its code at the
+// real greet with the read-fault shim: the scan ends with its code at the
 // record holding that offset, however far ahead the database was read, and
 // a file written in place holds what 128-byte writes would have put on the
-// disk before the end: the whole 128-byte pieces of what was written. A
-// link moved over QMDATA.DAT during the scan is not what is read back, and
-// another run's list moved there as it is replaced is put back.
+// disk before the end: the whole 128-byte pieces of what was written. With
+// the file-race shim, names moved at a read or at an exchange: a link moved
+// over QMDATA.DAT during the scan is not what is read back, and another
+// run's list moved there as it is replaced is put back.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -54,13 +55,19 @@ void PlaceList(const RunDir& dir, const std::string& bytes) {
   ASSERT_EQ(chmod((dir / "QMDATA.DAT").c_str(), 0600), 0);
 }
 
-// greet in dir with the library preloaded; `settings` are its variables as
-// shell words, where $PWD is dir.
+// greet in dir with a shim preloaded (the read-fault one unless given);
+// `settings` are its variables as shell words, where $PWD is dir.
 RunResult RunPreloaded(const RunDir& dir, const std::string& settings,
-                       const std::string& redirect = "") {
+                       const std::string& redirect = "",
+                       const std::string& library = READ_FAULT_LIBRARY) {
   return RunInDir(dir.Path, {"sh", "-c",
                              "LD_PRELOAD=\"$LD_PRELOAD:$1\" " + settings + " \"$0\"" + redirect,
-                             GREET_BINARY, READ_FAULT_LIBRARY});
+                             GREET_BINARY, library});
+}
+
+// The same with the file-race shim, for names moved under greet.
+RunResult RunRaced(const RunDir& dir, const std::string& settings) {
+  return RunPreloaded(dir, settings, "", FILE_RACE_LIBRARY);
 }
 
 // greet in dir with the reads of `file` (relative to dir) faulted; the exit
@@ -68,9 +75,10 @@ RunResult RunPreloaded(const RunDir& dir, const std::string& settings,
 RunResult RunFaulted(const RunDir& dir, const std::string& file, long long offset, int error,
                      int signal, const std::string& redirect = "") {
   return RunPreloaded(dir,
-                      "READ_FAULT_FILE=\"$PWD/" + file + "\" READ_FAULT_OFFSET=" +
-                          std::to_string(offset) + " READ_FAULT_ERRNO=" + std::to_string(error) +
-                          " READ_FAULT_SIGNAL=" + std::to_string(signal),
+                      "GREET_SHIM_READ_FILE=\"$PWD/" + file + "\" GREET_SHIM_READ_OFFSET=" +
+                          std::to_string(offset) + " GREET_SHIM_READ_ERRNO=" +
+                          std::to_string(error) + " GREET_SHIM_READ_SIGNAL=" +
+                          std::to_string(signal),
                       redirect);
 }
 
@@ -217,10 +225,10 @@ TEST(ScanFaults, AListRenamedAwayDuringTheScanIsStillWhatIsCopied) {
   WriteFile(dir / "secret.txt", "root's own secret\r\n");
   ASSERT_EQ(chmod((dir / "secret.txt").c_str(), 0600), 0);
   ASSERT_EQ(symlink((dir / "secret.txt").c_str(), (dir / "planted").c_str()), 0);
-  RunResult r = RunPreloaded(dir, "READ_FAULT_FILE=\"$PWD/BBS/DATA/ALLUSERS.DAT\" "
-                                  "READ_FAULT_OFFSET=" + std::to_string(RecordBytes) +
-                                  " READ_FAULT_MOVE_FROM=\"$PWD/planted\""
-                                  " READ_FAULT_MOVE_TO=\"$PWD/QMDATA.DAT\"");
+  RunResult r = RunRaced(dir, "GREET_SHIM_MOVE_AT_READ=\"$PWD/BBS/DATA/ALLUSERS.DAT\" "
+                              "GREET_SHIM_MOVE_AT_OFFSET=" + std::to_string(RecordBytes) +
+                              " GREET_SHIM_MOVE_FROM=\"$PWD/planted\""
+                              " GREET_SHIM_MOVE_TO=\"$PWD/QMDATA.DAT\"");
   EXPECT_EQ(r.ExitCode, 0) << r.Stdout;
   struct stat st;
   ASSERT_EQ(lstat((dir / "QMDATA.DAT").c_str(), &st), 0);
@@ -239,10 +247,10 @@ TEST(ScanFaults, ADisplayDirectoryRenamedDuringTheScanGetsTheBulletin) {
   PreparedWithPat(dir);
   MakeDirs(dir / "OUT");
   WriteFile(dir / "OUT/NEWUSERS.BBS", "yesterday's bulletin");
-  RunResult r = RunPreloaded(dir, "READ_FAULT_FILE=\"$PWD/BBS/DATA/ALLUSERS.DAT\" "
-                                  "READ_FAULT_OFFSET=" + std::to_string(RecordBytes) +
-                                  " READ_FAULT_MOVE_FROM=\"$PWD/OUT\""
-                                  " READ_FAULT_MOVE_TO=\"$PWD/MOVED\"");
+  RunResult r = RunRaced(dir, "GREET_SHIM_MOVE_AT_READ=\"$PWD/BBS/DATA/ALLUSERS.DAT\" "
+                              "GREET_SHIM_MOVE_AT_OFFSET=" + std::to_string(RecordBytes) +
+                              " GREET_SHIM_MOVE_FROM=\"$PWD/OUT\""
+                              " GREET_SHIM_MOVE_TO=\"$PWD/MOVED\"");
   EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
   EXPECT_FALSE(FileExists(dir / "OUT")) << "the directory was not moved during the run";
   EXPECT_EQ(ReadFile(dir / "MOVED/NEWUSERS.BBS"), DefaultDisplayFileFor(PatList));
@@ -269,8 +277,8 @@ TEST(ListReplacement, AnotherRunsFreshListAtTheSameMomentIsPutBack) {
   ASSERT_EQ(chmod((dir / "theirs").c_str(), 0600), 0);
   struct stat theirs;
   ASSERT_EQ(stat((dir / "theirs").c_str(), &theirs), 0);
-  RunResult r = RunPreloaded(dir, "READ_FAULT_MOVE_AT_EXCHANGE=1 READ_FAULT_MOVE_FROM=\"$PWD/theirs\""
-                                  " READ_FAULT_MOVE_TO=\"$PWD/QMDATA.DAT\"");
+  RunResult r = RunRaced(dir, "GREET_SHIM_MOVE_AT_EXCHANGE=1 GREET_SHIM_MOVE_FROM=\"$PWD/theirs\""
+                              " GREET_SHIM_MOVE_TO=\"$PWD/QMDATA.DAT\"");
   EXPECT_EQ(r.ExitCode, 32) << r.Stdout;
   EXPECT_NE(r.Stdout.find("Runtime error 032 at "), std::string::npos) << r.Stdout;
   struct stat list;
@@ -291,7 +299,7 @@ TEST(ListReplacement, AFatalSignalAtTheExchangeLeavesNoHiddenFile) {
 #endif
   RunDir dir;
   ASSERT_NO_FATAL_FAILURE(PreparedWithOpenList(dir));
-  RunResult r = RunPreloaded(dir, "READ_FAULT_SIGNAL_AT_EXCHANGE=" + std::to_string(SIGUSR1));
+  RunResult r = RunRaced(dir, "GREET_SHIM_SIGNAL_AT_EXCHANGE=" + std::to_string(SIGUSR1));
   EXPECT_EQ(r.ExitCode, 128 + SIGUSR1) << r.Stdout;
   EXPECT_EQ(r.Stderr.rfind("greet: stopped by signal 10 (SIGUSR1)\n", 0), 0u) << r.Stderr;
   EXPECT_EQ(dir.List(), "");

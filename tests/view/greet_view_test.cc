@@ -534,7 +534,7 @@ struct NoCoreFiles {
 };
 
 // A signal that ends greet-view while the new page is half written (the
-// file_race library raises it at the temporary file's first write): the
+// write-signal shim raises it at the temporary file's first write): the
 // temporary file is removed, the old page stays, and the signal still ends
 // the process. The same signals as greet's own.
 TEST(GreetViewOutputFile, AnEndingSignalRemovesTheTemporaryFile) {
@@ -546,8 +546,8 @@ TEST(GreetViewOutputFile, AnEndingSignalRemovesTheTemporaryFile) {
     SCOPED_TRACE(strsignal(signal));
     WriteFile(dir / "page.txt", "the old page");
     RunResult r = RunView({"--text", dir / "long.bbs", "-o", dir / "page.txt"},
-                          {"LD_PRELOAD=" FILE_RACE_LIBRARY,
-                           "TEMPORARY_WRITE_SIGNAL=" + std::to_string(signal)});
+                          {"LD_PRELOAD=" WRITE_SIGNAL_LIBRARY, "GREET_SHIM_WRITE_TEMPORARY=1",
+                           "GREET_SHIM_WRITE_AT=1", "GREET_SHIM_WRITE_SIGNAL=" + std::to_string(signal)});
     ASSERT_TRUE(WIFSIGNALED(r.Status)) << r.Status << r.Stderr;
     EXPECT_EQ(WTERMSIG(r.Status), signal);
     // One line, but for Ctrl-C; a fault of the program's own is asked for.
