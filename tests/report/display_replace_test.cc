@@ -90,14 +90,17 @@ TEST(DisplayReplace, ALinksTargetIsReplacedNotTheLink) {
 
 // Where a replacement cannot serve, the file is written in place, as a
 // create writes it: a file with a second hard link (both names see the new
-// bulletin), a directory that lets this account make no new file, and an
-// old file whose group this account may not give away.
+// bulletin), a directory that lets this account make no new file (root's,
+// or its own), and an old file whose group this account may not give away.
+// Yesterday's bulletin is longer than today's: nothing of its tail is left.
+const std::string LongerThanToday = "yesterday's bulletin" + std::string(Expected.size(), '.');
+
 TEST(DisplayReplace, WrittenInPlaceWhereAReplacementCannotServe) {
   {
     SCOPED_TRACE("hard link");
     RunDir dir;
     Prepared(dir);
-    WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+    WriteFile(dir / "NEWUSERS.BBS", LongerThanToday);
     ASSERT_EQ(link((dir / "NEWUSERS.BBS").c_str(), (dir / "SECOND.BBS").c_str()), 0);
     ino_t before = Stat(dir / "NEWUSERS.BBS").st_ino;
     ASSERT_EQ(RunGreet(dir.Path).ExitCode, 0);
@@ -108,10 +111,12 @@ TEST(DisplayReplace, WrittenInPlaceWhereAReplacementCannotServe) {
   if (!why.empty()) GTEST_SKIP() << why;
   struct Case {
     const char* Name;
-    mode_t DirectoryMode;  // of OUT, owned by root
+    uid_t DirectoryOwner;  // of OUT
+    mode_t DirectoryMode;
     gid_t FileGroup;       // of OUT/NEWUSERS.BBS, owned by nobody
-  } cases[] = {{"directory takes no new file", 0755, NoGroup},
-               {"group cannot be kept", 0777, 0}};
+  } cases[] = {{"root's directory takes no new file", 0, 0755, NoGroup},
+               {"its own directory takes no new file", Nobody, 0555, NoGroup},
+               {"group cannot be kept", 0, 0777, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     RunDir dir;
@@ -119,8 +124,9 @@ TEST(DisplayReplace, WrittenInPlaceWhereAReplacementCannotServe) {
     Prepared(dir);
     ASSERT_EQ(chmod(dir.Path.c_str(), 0777), 0);  // for QMDATA.DAT
     MakeDirs(dir / "OUT");
+    WriteFile(dir / "OUT/NEWUSERS.BBS", LongerThanToday);
+    ASSERT_EQ(chown((dir / "OUT").c_str(), c.DirectoryOwner, c.DirectoryOwner), 0);
     ASSERT_EQ(chmod((dir / "OUT").c_str(), c.DirectoryMode), 0);
-    WriteFile(dir / "OUT/NEWUSERS.BBS", "yesterday's bulletin");
     ASSERT_EQ(chown((dir / "OUT/NEWUSERS.BBS").c_str(), Nobody, c.FileGroup), 0);
     ASSERT_EQ(chmod((dir / "OUT/NEWUSERS.BBS").c_str(), 0664), 0);
     ino_t before = Stat(dir / "OUT/NEWUSERS.BBS").st_ino;

@@ -642,8 +642,10 @@ TEST(GreetViewOutputFile, StandardOutputIsWrittenAsItIs) {
 // (it owns it, or a write bit for group or others lets it) is refused: that
 // account could have linked any file there, a root-only one too, which a
 // write in place would change. Where only root and the viewer may write,
-// the file is written in place through its links, as before.
+// the file is written in place through its links, as before, and nothing
+// of its old contents, longer than the page, is left.
 TEST(GreetViewOutputFile, ASecondHardLinkWhereAnotherAccountWritesIsRefused) {
+  const std::string secret = "only root may read this" + std::string(DataFile("bulletin.html").size(), '.');
   struct Case {
     const char* Name;
     uid_t Owner;  // of www
@@ -663,7 +665,7 @@ TEST(GreetViewOutputFile, ASecondHardLinkWhereAnotherAccountWritesIsRefused) {
     MakeDirs(dir / "www");
     ASSERT_EQ(chown((dir / "www").c_str(), c.Owner, c.Owner), 0);
     ASSERT_EQ(chmod((dir / "www").c_str(), c.Mode), 0);
-    WriteFile(dir / "secret", "only root may read this");
+    WriteFile(dir / "secret", secret);
     ASSERT_EQ(chmod((dir / "secret").c_str(), 0600), 0);
     ASSERT_EQ(link((dir / "secret").c_str(), (dir / "www/new.html").c_str()), 0);
     ino_t before = Lstat(dir / "secret").st_ino;
@@ -679,7 +681,7 @@ TEST(GreetViewOutputFile, ASecondHardLinkWhereAnotherAccountWritesIsRefused) {
                               "): a link made there may lead to any file, so it is not written "
                               "in place; remove the other links, or write into a directory that "
                               "no other account can write\n");
-      EXPECT_EQ(ReadFile(dir / "secret"), "only root may read this");
+      EXPECT_EQ(ReadFile(dir / "secret"), secret);
     } else {
       EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
       EXPECT_EQ(ReadFile(dir / "secret"), DataFile("bulletin.html"));
@@ -687,6 +689,30 @@ TEST(GreetViewOutputFile, ASecondHardLinkWhereAnotherAccountWritesIsRefused) {
     EXPECT_EQ(Lstat(dir / "secret").st_ino, before);
     EXPECT_EQ(DirectoryNames(dir / "www"), std::vector<std::string>{"new.html"});
   }
+}
+
+// A directory of the viewer's own that takes no new file (no write bit):
+// the old file is written in place, the same file, and nothing of its old
+// contents, longer than the page, is left.
+TEST(GreetViewOutputFile, AnOwnDirectoryThatTakesNoNewFileIsWrittenInPlace) {
+  std::string why = WhyNoUnprivilegedChild();
+  if (!why.empty()) GTEST_SKIP() << why;
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a directory away";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.Path.c_str(), 0755), 0);
+  MakeDirs(dir / "www");
+  WriteFile(dir / "www/page.html", "the old page" + std::string(DataFile("bulletin.html").size(), '.'));
+  ASSERT_EQ(chown((dir / "www/page.html").c_str(), NobodyId, NobodyId), 0);
+  ASSERT_EQ(chown((dir / "www").c_str(), NobodyId, NobodyId), 0);
+  ASSERT_EQ(chmod((dir / "www").c_str(), 0555), 0);
+  ino_t before = Lstat(dir / "www/page.html").st_ino;
+  Command c = ViewCommand({"--html", "-o", dir / "www/page.html", DataPath("bulletin.bbs")});
+  c.Unprivileged = true;
+  RunResult r = RunProcess(c);
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_EQ(ReadFile(dir / "www/page.html"), DataFile("bulletin.html"));
+  EXPECT_EQ(Lstat(dir / "www/page.html").st_ino, before);
+  EXPECT_EQ(DirectoryNames(dir / "www"), std::vector<std::string>{"page.html"});
 }
 
 // The sanitizer's leak check cannot run under ptrace: off for the traced run.
