@@ -72,6 +72,12 @@ void DisplayNamesAnInput(RunDir& dir) {
   dir.DisplayName = "greet.cfg";
   dir.WriteConfig();
 }
+// A name that ends in "." names the directory itself.
+void DisplayADirectory(RunDir& dir) {
+  dir.DisplayName = "OUT\\.";
+  dir.WriteConfig();
+  MakeDirs(dir / "OUT");
+}
 void DisplayDirectoryMissing(RunDir& dir) {
   dir.DisplayName = "Bulletins\\NewUsers.bbs";
   dir.WriteConfig();
@@ -116,6 +122,8 @@ const FailureCase Failures[] = {
     {"DisplayNamesAnInput", DisplayNamesAnInput, false, false, 5, true,
      "DIR/GREET.CFG: is a file that this run reads, never written over; yesterday's bulletin "
      "DIR/GREET.CFG was kept"},
+    {"DisplayADirectory", DisplayADirectory, false, false, 5, true,
+     "DIR/OUT/.: Is a directory (run-time error 005); yesterday's bulletin DIR/OUT/. was kept"},
     {"DisplayDirectoryMissing", DisplayDirectoryMissing, false, false, 3, true,
      "DIR/Bulletins\\NewUsers.bbs: No such file or directory (run-time error 003); no bulletin "
      "was written (DIR/Bulletins\\NewUsers.bbs does not exist yet)"},

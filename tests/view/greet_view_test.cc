@@ -352,12 +352,17 @@ TEST(GreetViewOutputFile, AFailureLeavesTheOldFileAndNoTrace) {
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(ReadFile(out), "the old page");
   EXPECT_EQ(DirectoryNames(dir.Path), std::vector<std::string>{"page.html"});
-  // The name is a directory: it stays one, and nothing is left beside it.
+  // The name is a directory, or ends in "." or "/" after one: it stays one,
+  // and nothing is left beside it or in it.
   MakeDirs(dir / "sub/adir");
-  r = RunView({"--text", DataPath("bulletin.bbs"), "-o", dir / "sub/adir"});
-  EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Stderr, "greet-view: cannot write " + (dir / "sub/adir") + ": Is a directory\n");
-  EXPECT_EQ(DirectoryNames(dir / "sub"), std::vector<std::string>{"adir"});
+  for (const std::string& name : {dir / "sub/adir", dir / "sub/adir/.", dir / "sub/adir/"}) {
+    SCOPED_TRACE(name);
+    r = RunView({"--text", DataPath("bulletin.bbs"), "-o", name});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stderr, "greet-view: cannot write " + name + ": Is a directory\n");
+    EXPECT_EQ(DirectoryNames(dir / "sub"), std::vector<std::string>{"adir"});
+    EXPECT_EQ(DirectoryNames(dir / "sub/adir"), std::vector<std::string>{});
+  }
   // Its directory does not exist.
   r = RunView({"--text", DataPath("bulletin.bbs"), "-o", dir / "none/out.txt"});
   EXPECT_EQ(r.ExitCode, 1);
@@ -420,6 +425,28 @@ TEST(GreetViewOutputFile, ADanglingLinkGetsItsTargetMade) {
   EXPECT_TRUE(S_ISLNK(Lstat(dir / "page.txt").st_mode));
   EXPECT_EQ(ReadFile(dir / "www/page.txt"), DataFile("bulletin.txt"));
   EXPECT_EQ(DirectoryNames(dir / "www"), std::vector<std::string>{"page.txt"});
+}
+
+// A name reached through 40 symbolic links, one after another, is written;
+// one more is the system's "too many", and nothing is written.
+TEST(GreetViewOutputFile, FortyLinksAreFollowedAndNoMore) {
+  TempDir dir;
+  WriteFile(dir / "page.txt", "the old page");
+  std::string previous = "page.txt";
+  for (int i = 1; i <= 41; ++i) {
+    std::string link = "link" + std::to_string(i);
+    ASSERT_EQ(symlink(previous.c_str(), (dir / link).c_str()), 0);
+    previous = link;
+  }
+  RunResult r = RunView({"--text", DataPath("bulletin.bbs"), "-o", dir / "link41"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "greet-view: cannot write " + (dir / "link41") +
+                          ": Too many levels of symbolic links\n");
+  EXPECT_EQ(ReadFile(dir / "page.txt"), "the old page");
+  r = RunView({"--text", DataPath("bulletin.bbs"), "-o", dir / "link40"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_EQ(ReadFile(dir / "page.txt"), DataFile("bulletin.txt"));
+  EXPECT_EQ(DirectoryNames(dir.Path).size(), 42u);  // no temporary file left
 }
 
 // Another account's symbolic link, at the output's name, at a directory on
