@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "greet_run.h"
 #include "tests/support/child_env.h"
+#include "tests/support/replacement_trace.h"
 #include "tests/support/shell_quote.h"
 #include "tests/support/unprivileged.h"
 
@@ -384,8 +384,10 @@ TEST(DisplayReplace, AMountPointGetsTheNewContentsCopiedIn) {
 std::string NoLeakCheck() { return "ASAN_OPTIONS=" + ChildAsanOptions() + ":detect_leaks=0"; }
 
 // The new file is on the disk before the rename puts it in place, so that
-// a power loss leaves the old bulletin or the whole new one: strace shows
-// the temporary file's fsync before the renameat onto the display file.
+// a power loss leaves the old bulletin or the whole new one, and the rename
+// itself after it: strace shows the temporary file made for the account
+// alone (0600, until it takes the old file's mode), its fsync before the
+// renameat onto the display file, then the directory opened and synced.
 TEST(DisplayReplace, TheNewFileIsSyncedBeforeItsRename) {
   if (ProgramPath("strace").empty()) GTEST_SKIP() << "strace is not installed";
   RunDir dir;
@@ -399,24 +401,10 @@ TEST(DisplayReplace, TheNewFileIsSyncedBeforeItsRename) {
     GTEST_SKIP() << "strace cannot trace here: " << r.Stderr;
   ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
   EXPECT_EQ(dir.Display(), Expected);
-  // The temporary file's descriptor, its fsync, then the rename.
-  std::ifstream lines(trace);
-  std::string line, fd;
-  bool synced = false, renamed = false;
-  while (std::getline(lines, line)) {
-    std::size_t at = line.find("\".greet-");
-    if (fd.empty() && at != std::string::npos && line.find("O_CREAT") != std::string::npos)
-      fd = line.substr(line.rfind("= ") + 2);
-    if (!fd.empty() && line.find("fsync(" + fd + ")") != std::string::npos &&
-        line.find("= 0") != std::string::npos)
-      synced = true;
-    if (line.find("rename") != std::string::npos && line.find("\"NEWUSERS.BBS\"") != std::string::npos) {
-      EXPECT_TRUE(synced) << line;
-      renamed = line.find("= 0") != std::string::npos;
-    }
-  }
-  EXPECT_FALSE(fd.empty()) << ReadFile(trace);
-  EXPECT_TRUE(synced && renamed) << ReadFile(trace);
+  ReplacementTrace steps = ReadReplacementTrace(trace, "NEWUSERS.BBS");
+  EXPECT_EQ(steps.TemporaryMode, "0600") << ReadFile(trace);
+  EXPECT_TRUE(steps.SyncedBeforeRename && steps.Renamed) << ReadFile(trace);
+  EXPECT_TRUE(steps.DirectorySynced) << ReadFile(trace);
 }
 
 }  // namespace

@@ -17,13 +17,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/child_env.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/replacement_trace.h"
 #include "tests/support/shell_quote.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terminal_capture.h"
@@ -745,8 +745,10 @@ TEST(GreetViewOutputFile, AnOwnDirectoryThatTakesNoNewFileIsWrittenInPlace) {
 // The sanitizer's leak check cannot run under ptrace: off for the traced run.
 std::string NoLeakCheck() { return "ASAN_OPTIONS=" + ChildAsanOptions() + ":detect_leaks=0"; }
 
-// The new page is on the disk before the rename puts it in place: strace
-// shows the temporary file's fsync before the renameat onto the output.
+// The new page is on the disk before the rename puts it in place, and the
+// rename after it: strace shows the temporary file made for the viewer's
+// account alone (0600), its fsync before the renameat onto the output, then
+// the directory opened and synced.
 TEST(GreetViewOutputFile, TheNewFileIsSyncedBeforeItsRename) {
   if (ProgramPath("strace").empty()) GTEST_SKIP() << "strace is not installed";
   TempDir dir;
@@ -760,22 +762,10 @@ TEST(GreetViewOutputFile, TheNewFileIsSyncedBeforeItsRename) {
     GTEST_SKIP() << "strace cannot trace here: " << r.Stderr;
   ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
   EXPECT_EQ(ReadFile(dir / "page.txt"), DataFile("bulletin.txt"));
-  std::ifstream lines(trace);
-  std::string line, fd;
-  bool synced = false, renamed = false;
-  while (std::getline(lines, line)) {
-    if (fd.empty() && line.find("\".greet-") != std::string::npos && line.find("O_CREAT") != std::string::npos)
-      fd = line.substr(line.rfind("= ") + 2);
-    if (!fd.empty() && line.find("fsync(" + fd + ")") != std::string::npos &&
-        line.find("= 0") != std::string::npos)
-      synced = true;
-    if (line.find("rename") != std::string::npos && line.find("\"page.txt\"") != std::string::npos) {
-      EXPECT_TRUE(synced) << line;
-      renamed = line.find("= 0") != std::string::npos;
-    }
-  }
-  EXPECT_FALSE(fd.empty()) << ReadFile(trace);
-  EXPECT_TRUE(synced && renamed) << ReadFile(trace);
+  ReplacementTrace steps = ReadReplacementTrace(trace, "page.txt");
+  EXPECT_EQ(steps.TemporaryMode, "0600") << ReadFile(trace);
+  EXPECT_TRUE(steps.SyncedBeforeRename && steps.Renamed) << ReadFile(trace);
+  EXPECT_TRUE(steps.DirectorySynced) << ReadFile(trace);
 }
 
 // Random bytes: every form ends normally (the sanitizer build watches).
