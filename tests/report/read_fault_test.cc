@@ -170,20 +170,30 @@ TEST(ScanFaults, CtrlCDuringTheScanEndsAtTheNextConsoleWrite) {
 
 // The display file, where it is written in place (a second hard link to it,
 // or standard output sent to a file), when QMDATA.DAT cannot be read back
-// to its end: the header and the lines copied before the failing one, in
-// whole 128-byte pieces. A replacement keeps yesterday's bulletin.
+// to its end, or a termination signal comes at its first read: the header
+// and the lines copied before the failing one (before the next 128 bytes
+// were full, for the signal), in whole 128-byte pieces, and nothing of
+// yesterday's longer bulletin after them. A replacement keeps yesterday's
+// bulletin.
 TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
   const std::string header = DefaultDisplayFileFor("").substr(0, 385);
-  for (long long offset : {1000LL, 5000LL, 70000LL}) {
-    SCOPED_TRACE(offset);
+  const std::string longer(100000, 'y');
+  struct Fault {
+    long long Offset;
+    int Errno;
+    int Signal;
+    int Code;
+  } faults[] = {{1000, EIO, 0, 162}, {5000, EIO, 0, 162}, {70000, EIO, 0, 162}, {0, 0, SIGTERM, 143}};
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(std::to_string(f.Offset) + (f.Signal ? " SIGTERM" : " EIO"));
     // Lines of 81 bytes: the one holding the offset is the first not copied.
-    std::string copied = header + WholeList().substr(0, std::size_t(offset / 81 * 81));
+    std::string copied = header + WholeList().substr(0, std::size_t(f.Offset / 81 * 81));
     {
       RunDir dir;
       PreparedWithCallers(dir);
       PlaceList(dir, "");
-      RunResult r = RunFaulted(dir, "QMDATA.DAT", offset, EIO, 0);
-      EXPECT_EQ(r.ExitCode, 162);
+      RunResult r = RunFaulted(dir, "QMDATA.DAT", f.Offset, f.Errno, f.Signal);
+      EXPECT_EQ(r.ExitCode, f.Code);
       EXPECT_EQ(dir.Display(), "yesterday's bulletin");
       EXPECT_EQ(dir.List(), WholeList());
     }
@@ -191,9 +201,10 @@ TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
       RunDir dir;
       PreparedWithCallers(dir);
       PlaceList(dir, "");
+      WriteFile(dir / "NEWUSERS.BBS", longer);
       ASSERT_EQ(link((dir / "NEWUSERS.BBS").c_str(), (dir / "SECOND.BBS").c_str()), 0);
-      RunResult r = RunFaulted(dir, "QMDATA.DAT", offset, EIO, 0);
-      EXPECT_EQ(r.ExitCode, 162);
+      RunResult r = RunFaulted(dir, "QMDATA.DAT", f.Offset, f.Errno, f.Signal);
+      EXPECT_EQ(r.ExitCode, f.Code);
       EXPECT_EQ(dir.Display(), WholePieces(copied));
     }
     {
@@ -201,15 +212,19 @@ TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
       dir.DisplayName = "";
       PreparedWithCallers(dir);
       PlaceList(dir, "");
-      RunResult r = RunFaulted(dir, "QMDATA.DAT", offset, EIO, 0, " > OUT.TXT");
-      EXPECT_EQ(r.ExitCode, 162);
-      // The report line follows the pieces; no screen picture.
+      RunResult r = RunFaulted(dir, "QMDATA.DAT", f.Offset, f.Errno, f.Signal, " > OUT.TXT");
+      EXPECT_EQ(r.ExitCode, f.Code);
+      // The report line of an error follows the pieces; no screen picture.
       std::string out = ReadFile(dir / "OUT.TXT");
       std::string pieces = WholePieces(copied);
       ASSERT_GE(out.size(), pieces.size());
       EXPECT_EQ(out.substr(0, pieces.size()), pieces);
-      EXPECT_EQ(out.substr(pieces.size(), 21), "Runtime error 162 at ");
-      EXPECT_EQ(out.size(), pieces.size() + 33);
+      if (f.Signal == 0) {
+        EXPECT_EQ(out.substr(pieces.size(), 21), "Runtime error 162 at ");
+        EXPECT_EQ(out.size(), pieces.size() + 33);
+      } else {
+        EXPECT_EQ(out.size(), pieces.size());
+      }
     }
   }
 }
