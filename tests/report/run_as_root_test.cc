@@ -58,7 +58,9 @@ struct Traced {
 Traced TraceGreet(const std::string& dir) {
   Traced t;
   std::string trace = dir + ".trace";
-  t.Result = RunInDir(dir, {"strace", "-qq", "-o", trace, "-e",
+  // The sanitizer's leak check cannot run under ptrace: off for the traced run.
+  t.Result = RunInDir(dir, {"strace", "-qq", "-o", trace, "-E",
+                            "ASAN_OPTIONS=" + ChildAsanOptions() + ":detect_leaks=0", "-e",
                             "trace=openat,setgroups,setresgid,setresuid", GREET_BINARY});
   std::ifstream lines(trace);
   for (std::string line; std::getline(lines, line);) t.Calls.push_back(line);
