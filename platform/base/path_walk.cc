@@ -307,6 +307,7 @@ std::string MessagePath(std::string_view shown) {
   // adds nothing to the path a person reads.
   for (std::size_t at; (at = path.find("/./")) != std::string::npos;) path.erase(at, 2);
   if (path.rfind("./", 0) == 0) path.erase(0, 2);
+  while (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0) path.resize(path.size() - 2);
   if (path == ".") path.clear();
   if (!path.empty() && path[0] == '/') return path;
   char here[4096];

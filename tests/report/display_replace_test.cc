@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "greet_run.h"
 #include "tests/support/child_env.h"
+#include "tests/support/replacement_trace.h"
 #include "tests/support/shell_quote.h"
 #include "tests/support/unprivileged.h"
 
@@ -90,14 +90,17 @@ TEST(DisplayReplace, ALinksTargetIsReplacedNotTheLink) {
 
 // Where a replacement cannot serve, the file is written in place, as a
 // create writes it: a file with a second hard link (both names see the new
-// bulletin), a directory that lets this account make no new file, and an
-// old file whose group this account may not give away.
+// bulletin), a directory that lets this account make no new file (root's,
+// or its own), and an old file whose group this account may not give away.
+// Yesterday's bulletin is longer than today's: nothing of its tail is left.
+const std::string LongerThanToday = "yesterday's bulletin" + std::string(Expected.size(), '.');
+
 TEST(DisplayReplace, WrittenInPlaceWhereAReplacementCannotServe) {
   {
     SCOPED_TRACE("hard link");
     RunDir dir;
     Prepared(dir);
-    WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
+    WriteFile(dir / "NEWUSERS.BBS", LongerThanToday);
     ASSERT_EQ(link((dir / "NEWUSERS.BBS").c_str(), (dir / "SECOND.BBS").c_str()), 0);
     ino_t before = Stat(dir / "NEWUSERS.BBS").st_ino;
     ASSERT_EQ(RunGreet(dir.Path).ExitCode, 0);
@@ -108,10 +111,12 @@ TEST(DisplayReplace, WrittenInPlaceWhereAReplacementCannotServe) {
   if (!why.empty()) GTEST_SKIP() << why;
   struct Case {
     const char* Name;
-    mode_t DirectoryMode;  // of OUT, owned by root
+    uid_t DirectoryOwner;  // of OUT
+    mode_t DirectoryMode;
     gid_t FileGroup;       // of OUT/NEWUSERS.BBS, owned by nobody
-  } cases[] = {{"directory takes no new file", 0755, NoGroup},
-               {"group cannot be kept", 0777, 0}};
+  } cases[] = {{"root's directory takes no new file", 0, 0755, NoGroup},
+               {"its own directory takes no new file", Nobody, 0555, NoGroup},
+               {"group cannot be kept", 0, 0777, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     RunDir dir;
@@ -119,8 +124,9 @@ TEST(DisplayReplace, WrittenInPlaceWhereAReplacementCannotServe) {
     Prepared(dir);
     ASSERT_EQ(chmod(dir.Path.c_str(), 0777), 0);  // for QMDATA.DAT
     MakeDirs(dir / "OUT");
+    WriteFile(dir / "OUT/NEWUSERS.BBS", LongerThanToday);
+    ASSERT_EQ(chown((dir / "OUT").c_str(), c.DirectoryOwner, c.DirectoryOwner), 0);
     ASSERT_EQ(chmod((dir / "OUT").c_str(), c.DirectoryMode), 0);
-    WriteFile(dir / "OUT/NEWUSERS.BBS", "yesterday's bulletin");
     ASSERT_EQ(chown((dir / "OUT/NEWUSERS.BBS").c_str(), Nobody, c.FileGroup), 0);
     ASSERT_EQ(chmod((dir / "OUT/NEWUSERS.BBS").c_str(), 0664), 0);
     ino_t before = Stat(dir / "OUT/NEWUSERS.BBS").st_ino;
@@ -181,7 +187,7 @@ TEST(DisplayReplace, AFileThatMayNotBeWrittenFailsAsBefore) {
   EXPECT_EQ(Leftovers(dir.Path), "");
 }
 
-// greet with the file_race library preloaded (under faketime, as RunInDir
+// greet with the file-race shim preloaded (under faketime, as RunInDir
 // runs it) and its settings ("NAME=value" each), then `rest` of a shell
 // command line after greet (redirections).
 RunResult RunRaced(const RunDir& dir, const std::vector<std::string>& settings,
@@ -217,8 +223,9 @@ TEST(DisplayReplace, ALinkSwappedInAfterTheOpenIsNeverFollowed) {
     std::string before = ReadFile(victim);
     struct stat was = Stat(victim);
     ASSERT_EQ(symlink(victim.c_str(), (dir / "planted").c_str()), 0);
-    RunResult r = RunRaced(dir, {"SWAP_AFTER_OPEN=NEWUSERS.BBS", "SWAP_FROM=" + (dir / "planted"),
-                                 "SWAP_TO=" + (dir / "NEWUSERS.BBS")});
+    RunResult r = RunRaced(dir, {"GREET_SHIM_MOVE_AFTER_OPEN=NEWUSERS.BBS",
+                                 "GREET_SHIM_MOVE_FROM=" + (dir / "planted"),
+                                 "GREET_SHIM_MOVE_TO=" + (dir / "NEWUSERS.BBS")});
     EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
     EXPECT_FALSE(FileExists(dir / "planted"));  // the swap happened
     EXPECT_EQ(ReadFile(victim), before);
@@ -241,8 +248,9 @@ TEST(DisplayReplace, AnInputSwappedInAfterTheOpenIsRefusedAtTheRename) {
   WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
   std::string users = ReadFile(dir.UsersPath());
   ASSERT_EQ(link(dir.UsersPath().c_str(), (dir / "planted").c_str()), 0);
-  RunResult r = RunRaced(dir, {"SWAP_AFTER_OPEN=NEWUSERS.BBS", "SWAP_FROM=" + (dir / "planted"),
-                               "SWAP_TO=" + (dir / "NEWUSERS.BBS")});
+  RunResult r = RunRaced(dir, {"GREET_SHIM_MOVE_AFTER_OPEN=NEWUSERS.BBS",
+                                 "GREET_SHIM_MOVE_FROM=" + (dir / "planted"),
+                               "GREET_SHIM_MOVE_TO=" + (dir / "NEWUSERS.BBS")});
   EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
   EXPECT_NE(r.Stdout.find("Runtime error 005 at "), std::string::npos) << r.Stdout;
   EXPECT_EQ(ReadFile(dir.UsersPath()), users);
@@ -267,7 +275,7 @@ TEST(DisplayReplace, NoTemporaryFileIsThatFailureAndTheOldFileStays) {
     Prepared(dir);
     WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
     ino_t before = Stat(dir / "NEWUSERS.BBS").st_ino;
-    RunResult r = RunRaced(dir, {"TEMPORARY_CREATE_ERRNO=" + std::to_string(c.Errno)});
+    RunResult r = RunRaced(dir, {"GREET_SHIM_CREATE_ERRNO=" + std::to_string(c.Errno)});
     EXPECT_EQ(r.ExitCode, c.Code) << r.Stdout;
     EXPECT_NE(r.Stdout.find("Runtime error "), std::string::npos) << r.Stdout;
     EXPECT_EQ(dir.Display(), "yesterday's bulletin");
@@ -376,8 +384,10 @@ TEST(DisplayReplace, AMountPointGetsTheNewContentsCopiedIn) {
 std::string NoLeakCheck() { return "ASAN_OPTIONS=" + ChildAsanOptions() + ":detect_leaks=0"; }
 
 // The new file is on the disk before the rename puts it in place, so that
-// a power loss leaves the old bulletin or the whole new one: strace shows
-// the temporary file's fsync before the renameat onto the display file.
+// a power loss leaves the old bulletin or the whole new one, and the rename
+// itself after it: strace shows the temporary file made for the account
+// alone (0600, until it takes the old file's mode), its fsync before the
+// renameat onto the display file, then the directory opened and synced.
 TEST(DisplayReplace, TheNewFileIsSyncedBeforeItsRename) {
   if (ProgramPath("strace").empty()) GTEST_SKIP() << "strace is not installed";
   RunDir dir;
@@ -391,24 +401,10 @@ TEST(DisplayReplace, TheNewFileIsSyncedBeforeItsRename) {
     GTEST_SKIP() << "strace cannot trace here: " << r.Stderr;
   ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
   EXPECT_EQ(dir.Display(), Expected);
-  // The temporary file's descriptor, its fsync, then the rename.
-  std::ifstream lines(trace);
-  std::string line, fd;
-  bool synced = false, renamed = false;
-  while (std::getline(lines, line)) {
-    std::size_t at = line.find("\".greet-");
-    if (fd.empty() && at != std::string::npos && line.find("O_CREAT") != std::string::npos)
-      fd = line.substr(line.rfind("= ") + 2);
-    if (!fd.empty() && line.find("fsync(" + fd + ")") != std::string::npos &&
-        line.find("= 0") != std::string::npos)
-      synced = true;
-    if (line.find("rename") != std::string::npos && line.find("\"NEWUSERS.BBS\"") != std::string::npos) {
-      EXPECT_TRUE(synced) << line;
-      renamed = line.find("= 0") != std::string::npos;
-    }
-  }
-  EXPECT_FALSE(fd.empty()) << ReadFile(trace);
-  EXPECT_TRUE(synced && renamed) << ReadFile(trace);
+  ReplacementTrace steps = ReadReplacementTrace(trace, "NEWUSERS.BBS");
+  EXPECT_EQ(steps.TemporaryMode, "0600") << ReadFile(trace);
+  EXPECT_TRUE(steps.SyncedBeforeRename && steps.Renamed) << ReadFile(trace);
+  EXPECT_TRUE(steps.DirectorySynced) << ReadFile(trace);
 }
 
 }  // namespace

@@ -72,6 +72,12 @@ void DisplayNamesAnInput(RunDir& dir) {
   dir.DisplayName = "greet.cfg";
   dir.WriteConfig();
 }
+// A name that ends in "." names the directory itself.
+void DisplayADirectoryWithADot(RunDir& dir) {
+  dir.DisplayName = "OUT\\.";
+  dir.WriteConfig();
+  MakeDirs(dir / "OUT");
+}
 void DisplayDirectoryMissing(RunDir& dir) {
   dir.DisplayName = "Bulletins\\NewUsers.bbs";
   dir.WriteConfig();
@@ -148,6 +154,9 @@ const FailureCase Failures[] = {
     // Line 5 naming what is no bulletin: called what it is, never "yesterday's bulletin".
     {"DisplayADirectory", DisplayADirectory, false, false, 5, true,
      "DIR/BBS: line 5 of GREET.CFG names a directory, not a file for the bulletin (run-time "
+     "error 005); no bulletin was written"},
+    {"DisplayADirectoryWithADot", DisplayADirectoryWithADot, false, false, 5, true,
+     "DIR/OUT: line 5 of GREET.CFG names a directory, not a file for the bulletin (run-time "
      "error 005); no bulletin was written"},
     {"DisplayTheRunDirectory", DisplayTheRunDirectory, false, false, 5, true,
      "DIR: line 5 of GREET.CFG names a directory, not a file for the bulletin (run-time error "
@@ -355,10 +364,10 @@ TEST(Diagnostic, ReadFaultsOfTheDatabaseAreTold) {
       {"", 100,
        users + "cut short while it was read (record 1 of 733 bytes is incomplete) (run-time "
                "error 100)" + none},
-      {"READ_FAULT_ERRNO=5", 162, users + "Input/output error (run-time error 162)" + none},
-      {"READ_FAULT_SIGNAL=11", 128 + SIGSEGV,
+      {"GREET_SHIM_READ_ERRNO=5", 162, users + "Input/output error (run-time error 162)" + none},
+      {"GREET_SHIM_READ_SIGNAL=11", 128 + SIGSEGV,
        "internal error: stopped by signal 11 (SIGSEGV); please report it"},
-      {"READ_FAULT_SIGNAL=10", 128 + SIGUSR1, "stopped by signal 10 (SIGUSR1)"},
+      {"GREET_SHIM_READ_SIGNAL=10", 128 + SIGUSR1, "stopped by signal 10 (SIGUSR1)"},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.Settings);
@@ -369,8 +378,8 @@ TEST(Diagnostic, ReadFaultsOfTheDatabaseAreTold) {
     RunDir dir;
     PreparedWithPat(dir);
     RunResult r = RunInDir(dir.Path, {"sh", "-c",
-                                      "LD_PRELOAD=\"$LD_PRELOAD:$1\" READ_FAULT_FILE=\"$PWD/"
-                                      "BBS/DATA/ALLUSERS.DAT\" READ_FAULT_OFFSET=1000 " +
+                                      "LD_PRELOAD=\"$LD_PRELOAD:$1\" GREET_SHIM_READ_FILE=\"$PWD/"
+                                      "BBS/DATA/ALLUSERS.DAT\" GREET_SHIM_READ_OFFSET=1000 " +
                                           std::string(f.Settings) + " \"$0\"",
                                       GREET_BINARY, READ_FAULT_LIBRARY});
     EXPECT_EQ(r.ExitCode, f.ExitCode);

@@ -1,6 +1,7 @@
 // Runs of greet racing for one QMDATA.DAT, their steps put in a chosen
-// order by the exchange-order shim: whatever the order, one run holds the
-// list, no other runs beside it, and nothing hidden is left.
+// order by the exchange-order shim (names moved between them by the
+// file-race shim): whatever the order, one run holds the list, no other
+// runs beside it, and nothing hidden is left.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,16 +14,19 @@
 
 namespace {
 
-// greet in dir as one role of the shim, its steps after the given events.
+// greet in dir as one role of the shim, its steps after the given events;
+// the file-race shim's settings, if any, in `races`.
 Command Role(const RunDir& dir, const TempDir& events, const std::string& role,
-             const std::vector<std::string>& after) {
+             const std::vector<std::string>& after, const std::vector<std::string>& races = {}) {
   Command c;
-  c.Args = {"sh", "-c", "LD_PRELOAD=\"$LD_PRELOAD:$1\" exec \"$0\"", GREET_BINARY,
-            EXCHANGE_ORDER_LIBRARY};
+  std::string preload = EXCHANGE_ORDER_LIBRARY;
+  if (!races.empty()) preload += std::string(":") + FILE_RACE_LIBRARY;
+  c.Args = {"sh", "-c", "LD_PRELOAD=\"$LD_PRELOAD:$1\" exec \"$0\"", GREET_BINARY, preload};
   c.Dir = dir.Path;
   std::vector<std::string> set = {"GREET_SHIM_ROLE=" + role, "GREET_SHIM_EVENTS=" + events.Path};
   for (const std::string& a : after)
     if (!a.empty()) set.push_back(a);
+  set.insert(set.end(), races.begin(), races.end());
   c.Env = EnvironmentWith(set);
   return c;
 }
@@ -107,7 +111,7 @@ TEST(ListRace, ALockOnAFileNoLongerNamedIsTakenAgainThenGivenUp) {
   PreparedWithPat(dir);
   WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
   TempDir events;
-  Command c = Role(dir, events, "A", {"GREET_SHIM_NEW_LIST_AFTER_LOCK=1"});
+  Command c = Role(dir, events, "A", {}, {"GREET_SHIM_NEW_FILE_AFTER_LOCK=QMDATA.DAT"});
   RunResult r = RunProcess(c);
   EXPECT_EQ(r.ExitCode, 32) << r.Stderr;
   EXPECT_EQ(r.Stderr, "greet: another greet is replacing QMDATA.DAT in " + dir.Path +

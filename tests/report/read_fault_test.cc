@@ -1,10 +1,11 @@
 // Reads that end, fail or bring a signal at a chosen offset, through the
-// real greet with a preloaded library: the scan ends with its code at the
+// real greet with the read-fault shim: the scan ends with its code at the
 // record holding that offset, however far ahead the database was read, and
 // a file written in place holds what 128-byte writes would have put on the
-// disk before the end: the whole 128-byte pieces of what was written. A
-// link moved over QMDATA.DAT during the scan is not what is read back, and
-// another run's list moved there as it is replaced is put back.
+// disk before the end: the whole 128-byte pieces of what was written. With
+// the file-race shim, names moved at a read or at an exchange: a link moved
+// over QMDATA.DAT during the scan is not what is read back, and another
+// run's list moved there as it is replaced is put back.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -54,13 +55,19 @@ void PlaceList(const RunDir& dir, const std::string& bytes) {
   ASSERT_EQ(chmod((dir / "QMDATA.DAT").c_str(), 0600), 0);
 }
 
-// greet in dir with the library preloaded; `settings` are its variables as
-// shell words, where $PWD is dir.
+// greet in dir with a shim preloaded (the read-fault one unless given);
+// `settings` are its variables as shell words, where $PWD is dir.
 RunResult RunPreloaded(const RunDir& dir, const std::string& settings,
-                       const std::string& redirect = "") {
+                       const std::string& redirect = "",
+                       const std::string& library = READ_FAULT_LIBRARY) {
   return RunInDir(dir.Path, {"sh", "-c",
                              "LD_PRELOAD=\"$LD_PRELOAD:$1\" " + settings + " \"$0\"" + redirect,
-                             GREET_BINARY, READ_FAULT_LIBRARY});
+                             GREET_BINARY, library});
+}
+
+// The same with the file-race shim, for names moved under greet.
+RunResult RunRaced(const RunDir& dir, const std::string& settings) {
+  return RunPreloaded(dir, settings, "", FILE_RACE_LIBRARY);
 }
 
 // greet in dir with the reads of `file` (relative to dir) faulted; the exit
@@ -68,9 +75,10 @@ RunResult RunPreloaded(const RunDir& dir, const std::string& settings,
 RunResult RunFaulted(const RunDir& dir, const std::string& file, long long offset, int error,
                      int signal, const std::string& redirect = "") {
   return RunPreloaded(dir,
-                      "READ_FAULT_FILE=\"$PWD/" + file + "\" READ_FAULT_OFFSET=" +
-                          std::to_string(offset) + " READ_FAULT_ERRNO=" + std::to_string(error) +
-                          " READ_FAULT_SIGNAL=" + std::to_string(signal),
+                      "GREET_SHIM_READ_FILE=\"$PWD/" + file + "\" GREET_SHIM_READ_OFFSET=" +
+                          std::to_string(offset) + " GREET_SHIM_READ_ERRNO=" +
+                          std::to_string(error) + " GREET_SHIM_READ_SIGNAL=" +
+                          std::to_string(signal),
                       redirect);
 }
 
@@ -162,20 +170,30 @@ TEST(ScanFaults, CtrlCDuringTheScanEndsAtTheNextConsoleWrite) {
 
 // The display file, where it is written in place (a second hard link to it,
 // or standard output sent to a file), when QMDATA.DAT cannot be read back
-// to its end: the header and the lines copied before the failing one, in
-// whole 128-byte pieces. A replacement keeps yesterday's bulletin.
+// to its end, or a termination signal comes at its first read: the header
+// and the lines copied before the failing one (before the next 128 bytes
+// were full, for the signal), in whole 128-byte pieces, and nothing of
+// yesterday's longer bulletin after them. A replacement keeps yesterday's
+// bulletin.
 TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
   const std::string header = DefaultDisplayFileFor("").substr(0, 385);
-  for (long long offset : {1000LL, 5000LL, 70000LL}) {
-    SCOPED_TRACE(offset);
+  const std::string longer(100000, 'y');
+  struct Fault {
+    long long Offset;
+    int Errno;
+    int Signal;
+    int Code;
+  } faults[] = {{1000, EIO, 0, 162}, {5000, EIO, 0, 162}, {70000, EIO, 0, 162}, {0, 0, SIGTERM, 143}};
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(std::to_string(f.Offset) + (f.Signal ? " SIGTERM" : " EIO"));
     // Lines of 81 bytes: the one holding the offset is the first not copied.
-    std::string copied = header + WholeList().substr(0, std::size_t(offset / 81 * 81));
+    std::string copied = header + WholeList().substr(0, std::size_t(f.Offset / 81 * 81));
     {
       RunDir dir;
       PreparedWithCallers(dir);
       PlaceList(dir, "");
-      RunResult r = RunFaulted(dir, "QMDATA.DAT", offset, EIO, 0);
-      EXPECT_EQ(r.ExitCode, 162);
+      RunResult r = RunFaulted(dir, "QMDATA.DAT", f.Offset, f.Errno, f.Signal);
+      EXPECT_EQ(r.ExitCode, f.Code);
       EXPECT_EQ(dir.Display(), "yesterday's bulletin");
       EXPECT_EQ(dir.List(), WholeList());
     }
@@ -183,9 +201,10 @@ TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
       RunDir dir;
       PreparedWithCallers(dir);
       PlaceList(dir, "");
+      WriteFile(dir / "NEWUSERS.BBS", longer);
       ASSERT_EQ(link((dir / "NEWUSERS.BBS").c_str(), (dir / "SECOND.BBS").c_str()), 0);
-      RunResult r = RunFaulted(dir, "QMDATA.DAT", offset, EIO, 0);
-      EXPECT_EQ(r.ExitCode, 162);
+      RunResult r = RunFaulted(dir, "QMDATA.DAT", f.Offset, f.Errno, f.Signal);
+      EXPECT_EQ(r.ExitCode, f.Code);
       EXPECT_EQ(dir.Display(), WholePieces(copied));
     }
     {
@@ -193,15 +212,19 @@ TEST(ScanFaults, ADisplayFileWrittenInPlaceKeepsWhole128BytePieces) {
       dir.DisplayName = "";
       PreparedWithCallers(dir);
       PlaceList(dir, "");
-      RunResult r = RunFaulted(dir, "QMDATA.DAT", offset, EIO, 0, " > OUT.TXT");
-      EXPECT_EQ(r.ExitCode, 162);
-      // The report line follows the pieces; no screen picture.
+      RunResult r = RunFaulted(dir, "QMDATA.DAT", f.Offset, f.Errno, f.Signal, " > OUT.TXT");
+      EXPECT_EQ(r.ExitCode, f.Code);
+      // The report line of an error follows the pieces; no screen picture.
       std::string out = ReadFile(dir / "OUT.TXT");
       std::string pieces = WholePieces(copied);
       ASSERT_GE(out.size(), pieces.size());
       EXPECT_EQ(out.substr(0, pieces.size()), pieces);
-      EXPECT_EQ(out.substr(pieces.size(), 21), "Runtime error 162 at ");
-      EXPECT_EQ(out.size(), pieces.size() + 33);
+      if (f.Signal == 0) {
+        EXPECT_EQ(out.substr(pieces.size(), 21), "Runtime error 162 at ");
+        EXPECT_EQ(out.size(), pieces.size() + 33);
+      } else {
+        EXPECT_EQ(out.size(), pieces.size());
+      }
     }
   }
 }
@@ -217,10 +240,10 @@ TEST(ScanFaults, AListRenamedAwayDuringTheScanIsStillWhatIsCopied) {
   WriteFile(dir / "secret.txt", "root's own secret\r\n");
   ASSERT_EQ(chmod((dir / "secret.txt").c_str(), 0600), 0);
   ASSERT_EQ(symlink((dir / "secret.txt").c_str(), (dir / "planted").c_str()), 0);
-  RunResult r = RunPreloaded(dir, "READ_FAULT_FILE=\"$PWD/BBS/DATA/ALLUSERS.DAT\" "
-                                  "READ_FAULT_OFFSET=" + std::to_string(RecordBytes) +
-                                  " READ_FAULT_MOVE_FROM=\"$PWD/planted\""
-                                  " READ_FAULT_MOVE_TO=\"$PWD/QMDATA.DAT\"");
+  RunResult r = RunRaced(dir, "GREET_SHIM_MOVE_AT_READ=\"$PWD/BBS/DATA/ALLUSERS.DAT\" "
+                              "GREET_SHIM_MOVE_AT_OFFSET=" + std::to_string(RecordBytes) +
+                              " GREET_SHIM_MOVE_FROM=\"$PWD/planted\""
+                              " GREET_SHIM_MOVE_TO=\"$PWD/QMDATA.DAT\"");
   EXPECT_EQ(r.ExitCode, 0) << r.Stdout;
   struct stat st;
   ASSERT_EQ(lstat((dir / "QMDATA.DAT").c_str(), &st), 0);
@@ -239,12 +262,10 @@ TEST(ScanFaults, AnotherRunsListInTheListsPlaceStopsTheRunBeforeTheBulletin) {
   WriteFile(dir / "NEWUSERS.BBS", "yesterday's bulletin");
   WriteFile(dir / "theirs", "the other run's list");
   ASSERT_EQ(chmod((dir / "theirs").c_str(), 0600), 0);
-  RunResult r = RunPreloaded(dir,
-                             "READ_FAULT_FILE=\"$PWD/BBS/DATA/ALLUSERS.DAT\" "
-                             "READ_FAULT_OFFSET=" +
-                                 std::to_string(RecordBytes) +
-                                 " READ_FAULT_MOVE_FROM=\"$PWD/theirs\""
-                                 " READ_FAULT_MOVE_TO=\"$PWD/QMDATA.DAT\"");
+  RunResult r = RunRaced(dir, "GREET_SHIM_MOVE_AT_READ=\"$PWD/BBS/DATA/ALLUSERS.DAT\" "
+                              "GREET_SHIM_MOVE_AT_OFFSET=" + std::to_string(RecordBytes) +
+                              " GREET_SHIM_MOVE_FROM=\"$PWD/theirs\""
+                              " GREET_SHIM_MOVE_TO=\"$PWD/QMDATA.DAT\"");
   EXPECT_EQ(r.ExitCode, 32) << r.Stdout;
   EXPECT_EQ(r.Stderr, "greet: another greet is replacing QMDATA.DAT in " + dir.Path +
                           "; try again later (run-time error 032); yesterday's bulletin " +
@@ -263,10 +284,10 @@ TEST(ScanFaults, ADisplayDirectoryRenamedDuringTheScanGetsTheBulletin) {
   PreparedWithPat(dir);
   MakeDirs(dir / "OUT");
   WriteFile(dir / "OUT/NEWUSERS.BBS", "yesterday's bulletin");
-  RunResult r = RunPreloaded(dir, "READ_FAULT_FILE=\"$PWD/BBS/DATA/ALLUSERS.DAT\" "
-                                  "READ_FAULT_OFFSET=" + std::to_string(RecordBytes) +
-                                  " READ_FAULT_MOVE_FROM=\"$PWD/OUT\""
-                                  " READ_FAULT_MOVE_TO=\"$PWD/MOVED\"");
+  RunResult r = RunRaced(dir, "GREET_SHIM_MOVE_AT_READ=\"$PWD/BBS/DATA/ALLUSERS.DAT\" "
+                              "GREET_SHIM_MOVE_AT_OFFSET=" + std::to_string(RecordBytes) +
+                              " GREET_SHIM_MOVE_FROM=\"$PWD/OUT\""
+                              " GREET_SHIM_MOVE_TO=\"$PWD/MOVED\"");
   EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
   EXPECT_FALSE(FileExists(dir / "OUT")) << "the directory was not moved during the run";
   EXPECT_EQ(ReadFile(dir / "MOVED/NEWUSERS.BBS"), DefaultDisplayFileFor(PatList));
@@ -293,8 +314,8 @@ TEST(ListReplacement, AnotherRunsFreshListAtTheSameMomentIsPutBack) {
   ASSERT_EQ(chmod((dir / "theirs").c_str(), 0600), 0);
   struct stat theirs;
   ASSERT_EQ(stat((dir / "theirs").c_str(), &theirs), 0);
-  RunResult r = RunPreloaded(dir, "READ_FAULT_MOVE_AT_EXCHANGE=1 READ_FAULT_MOVE_FROM=\"$PWD/theirs\""
-                                  " READ_FAULT_MOVE_TO=\"$PWD/QMDATA.DAT\"");
+  RunResult r = RunRaced(dir, "GREET_SHIM_MOVE_AT_EXCHANGE=1 GREET_SHIM_MOVE_FROM=\"$PWD/theirs\""
+                              " GREET_SHIM_MOVE_TO=\"$PWD/QMDATA.DAT\"");
   EXPECT_EQ(r.ExitCode, 32) << r.Stdout;
   EXPECT_NE(r.Stdout.find("Runtime error 032 at "), std::string::npos) << r.Stdout;
   struct stat list;
@@ -315,7 +336,7 @@ TEST(ListReplacement, AFatalSignalAtTheExchangeLeavesNoHiddenFile) {
 #endif
   RunDir dir;
   ASSERT_NO_FATAL_FAILURE(PreparedWithOpenList(dir));
-  RunResult r = RunPreloaded(dir, "READ_FAULT_SIGNAL_AT_EXCHANGE=" + std::to_string(SIGUSR1));
+  RunResult r = RunRaced(dir, "GREET_SHIM_SIGNAL_AT_EXCHANGE=" + std::to_string(SIGUSR1));
   EXPECT_EQ(r.ExitCode, 128 + SIGUSR1) << r.Stdout;
   EXPECT_EQ(r.Stderr.rfind("greet: stopped by signal 10 (SIGUSR1)\n", 0), 0u) << r.Stderr;
   EXPECT_EQ(dir.List(), "");

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -181,26 +182,49 @@ TEST(Refusals, DatabaseThatIsNoFileIsAccessDenied) {
 }
 
 // The BBS directory reached through a symbolic link: followed when root or
-// greet's own account made it, refused (5, nothing read) when another
-// account did, as the link could lead to any directory root may read.
+// greet's own account made it, whoever runs greet, refused (5, nothing
+// read) when another account did, as the link could lead to any directory
+// root may read; the line names that account. A link's own text is looked
+// up by its exact names: the case-blind look-up is the DOS path's alone.
 TEST(Refusals, BbsDirectoryThroughALinkIsFollowedOnlyWhenTrusted) {
-  for (bool foreign : {false, true}) {
-    if (foreign && geteuid() != 0) continue;  // only root can give a link away
-    SCOPED_TRACE(foreign ? "another account's link" : "own link");
+  struct Case {
+    const char* Name;
+    uid_t LinkOwner;
+    bool AsNobody;     // greet run as nobody, the link root's
+    const char* Text;  // of the link BBS
+    const char* Real;  // the BBS directory's name
+    int ExitCode;
+    const char* Told;  // in the line on standard error, when it fails
+  } cases[] = {
+      {"own link", 0, false, "real-bbs", "real-bbs", 0, ""},
+      {"root's link, run as another account", 0, true, "real-bbs", "real-bbs", 0, ""},
+      {"another account's link", NobodyId, false, "real-bbs", "real-bbs", 5,
+       "BBS: a symbolic link owned by nobody, and only links of root's or greet's own "
+       "account are followed (line 4 of GREET.CFG; run-time error 005)"},
+      {"a link to other cases of the name", 0, false, "bbs.REAL", "BBS.real", 3,
+       "BBS: a symbolic link to 'bbs.REAL', which does not exist (line 4 of GREET.CFG; "
+       "run-time error 003)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Only root can give a link away or run greet as another account.
+    if ((c.LinkOwner != 0 || c.AsNobody) && geteuid() != 0) continue;
+    if (c.AsNobody && !WhyNoUnprivilegedChild().empty()) continue;
     RunDir dir;
     PreparedWithPat(dir);
-    ASSERT_EQ(rename((dir / "BBS").c_str(), (dir / "real-bbs").c_str()), 0);
-    ASSERT_EQ(symlink("real-bbs", (dir / "BBS").c_str()), 0);
-    if (foreign) {
-      ASSERT_EQ(lchown((dir / "BBS").c_str(), NobodyId, NobodyId), 0);
+    if (c.AsNobody) {
+      ASSERT_EQ(chmod(dir.Path.c_str(), 0777), 0);  // for QMDATA.DAT and the bulletin
     }
-    RunResult r = RunGreet(dir.Path);
-    if (foreign) {
-      EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
+    ASSERT_EQ(rename((dir / "BBS").c_str(), (dir / c.Real).c_str()), 0);
+    ASSERT_EQ(symlink(c.Text, (dir / "BBS").c_str()), 0);
+    ASSERT_EQ(lchown((dir / "BBS").c_str(), c.LinkOwner, c.LinkOwner), 0);
+    RunResult r = RunInDir(dir.Path, {GREET_BINARY}, c.AsNobody);
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << r.Stdout << r.Stderr;
+    if (c.ExitCode != 0) {
       EXPECT_EQ(dir.List(), "");
       EXPECT_FALSE(FileExists(dir / "NEWUSERS.BBS"));
+      EXPECT_NE(r.Stderr.find(c.Told), std::string::npos) << r.Stderr;
     } else {
-      EXPECT_EQ(r.ExitCode, 0) << r.Stdout;
       EXPECT_EQ(dir.List(), PatList);
     }
   }
@@ -279,7 +303,8 @@ TEST(Refusals, ARunDirectoryInUseIsRefused) {
 }
 
 // A process of another account (nobody) that opened QMDATA.DAT before the
-// run and holds a lock on it until it is released.
+// run (to read it, or else to write it) and holds a lock on it until it is
+// released.
 struct ForeignHolder {
   pid_t Pid = -1;
   int Release = -1;  // the holder ends when this is closed
@@ -293,6 +318,7 @@ struct ForeignHolder {
       close(release[1]);
       ino_t held = 0;
       int fd = BecomeUnprivileged() ? open(path.c_str(), O_RDONLY) : -1;
+      if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY);
       struct stat st;
       if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0) held = st.st_ino;
       if (write(ready[1], &held, sizeof held) != sizeof held) _exit(1);
@@ -326,8 +352,9 @@ std::string ModeOf(const std::string& path) {
   return mode;
 }
 
-// An old QMDATA.DAT that another account could have opened: readable by
-// others, writable by its group, or another account's own.
+// An old QMDATA.DAT that another account could have opened: readable or
+// writable by others (with or without its group), writable by its group,
+// or another account's own.
 struct OpenToOthers {
   const char* Name;
   mode_t Mode;
@@ -339,6 +366,8 @@ void PrintTo(const OpenToOthers& c, std::ostream* os) { *os << c.Name; }
 
 const OpenToOthers OpenLists[] = {
     {"ReadableByOthers", 0644, 0, 0},
+    {"ReadableByOthersOnly", 0604, 0, 0},
+    {"WritableByOthersOnly", 0602, 0, 0},
     {"WritableByItsGroup", 0660, 0, NobodyId},
     {"AnotherAccountsFile", 0600, NobodyId, NobodyId},
 };
@@ -460,13 +489,17 @@ TEST(Refusals, FileSizeLimitIsADiskFull) {
 
 // A display file that is a FIFO or a socket is no file for the BBS to show:
 // refused with 5 at its create, before a byte is written, instead of
-// hanging on a full pipe or losing the bulletin in it.
+// hanging on a full pipe or losing the bulletin in it. A FIFO that nobody
+// reads is refused at once too, not waited on for a reader.
 TEST(Refusals, DisplayFileThatIsNoFileIsRefusedBeforeAnyByte) {
   struct Case {
     const char* Name;
     void (*Make)(const std::string& path);
+    bool Reader = true;  // a reader holds a FIFO open, so that what reaches it can be seen
   } cases[] = {
       {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+      {"fifo without a reader", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+       false},
       {"socket",
        [](const std::string& p) {
          int s = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -484,9 +517,17 @@ TEST(Refusals, DisplayFileThatIsNoFileIsRefusedBeforeAnyByte) {
     RunDir dir;
     PreparedWithPat(dir);
     c.Make(dir / "NEWUSERS.BBS");
-    // A reader on the FIFO, so that what reaches it can be seen.
-    int reader = open((dir / "NEWUSERS.BBS").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    RunResult r = RunInDir(dir.Path, {"timeout", "-s", "KILL", "20", GREET_BINARY});
+    int reader =
+        c.Reader ? open((dir / "NEWUSERS.BBS").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    // Not under faketime, which a kill at the time limit would leave behind.
+    Command command;
+    command.Args = {GREET_BINARY};
+    command.Dir = dir.Path;
+    command.Env = PinnedEnvironment();
+    ChildProcess greet;
+    StartProcess(greet, command);
+    RunResult r;
+    ASSERT_TRUE(FinishProcessWithin(greet, 10000, r)) << "greet waits on the display file";
     EXPECT_EQ(r.ExitCode, 5) << r.Stdout;
     EXPECT_NE(r.Stdout.find("Runtime error 005 at "), std::string::npos) << r.Stdout;
     if (reader >= 0) {

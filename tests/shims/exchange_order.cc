@@ -16,10 +16,8 @@
 //                       must have happened first, separated by ',', where
 //                       "X|Y" means either of them
 //
-//   GREET_SHIM_NEW_LIST_AFTER_LOCK
-//                       set: right after each flock, another file is put
-//                       under the name QMDATA.DAT (in the current
-//                       directory), as another run replacing it would
+// Names moved between the steps are the file-race shim's, preloaded after
+// this one.
 //
 // A step waits (polling every millisecond) at most ten seconds; an order
 // that never comes ends the run with 99 and a line, so that a test fails
@@ -171,11 +169,6 @@ extern "C" int flock(int fd, int operation) {
   Before("lock", n);
   int result = next(fd, operation);
   After("lock", n);
-  if (std::getenv("GREET_SHIM_NEW_LIST_AFTER_LOCK")) {
-    int made = open(".QMDATA.DAT.shim", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (made >= 0) close(made);
-    rename(".QMDATA.DAT.shim", "QMDATA.DAT");
-  }
   return result;
 }
 

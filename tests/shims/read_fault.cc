@@ -1,30 +1,19 @@
-// A preloaded library for the tests: makes the reads of one file end, fail,
-// raise a signal or move another file at a chosen offset, whatever the
-// reader's block size.
+// A preloaded library for the tests: makes the reads of one file end, fail
+// or raise a signal at a chosen offset, whatever the reader's block size.
 //
-//   READ_FAULT_FILE    the file (any name of it: matched by device and inode)
-//   READ_FAULT_OFFSET  the offset
-//   READ_FAULT_ERRNO   a read at or past the offset fails with this errno;
-//                      0 or unset: it returns 0, as at the end of the file.
-//                      A read that would cross the offset returns the bytes
-//                      before it.
-//   READ_FAULT_SIGNAL  instead: the first read that takes the byte at the
-//                      offset raises this signal, then reads as usual.
-//   READ_FAULT_MOVE_FROM, READ_FAULT_MOVE_TO
-//                      instead: the first read that takes the byte at the
-//                      offset first renames the one path over the other (as
-//                      another process might at that moment), then reads as
-//                      usual.
-//   READ_FAULT_MOVE_AT_EXCHANGE
-//                      set: that rename comes instead just before the
-//                      program's first exchange of two names (renameat2 with
-//                      RENAME_EXCHANGE); no file or offset is needed.
-//   READ_FAULT_SIGNAL_AT_EXCHANGE
-//                      this signal is raised just before that exchange; no
-//                      file or offset is needed.
+//   GREET_SHIM_READ_FILE    the file (any name of it: matched by device and
+//                           inode)
+//   GREET_SHIM_READ_OFFSET  the offset
+//   GREET_SHIM_READ_ERRNO   a read at or past the offset fails with this
+//                           errno; 0 or unset: it returns 0, as at the end
+//                           of the file. A read that would cross the offset
+//                           returns the bytes before it.
+//   GREET_SHIM_READ_SIGNAL  instead: the first read that takes the byte at
+//                           the offset raises this signal, then reads as
+//                           usual.
 //
-// read, pread, pread64 and renameat2 are taken over; any other file is read
-// as usual.
+// read, pread and pread64 are taken over; any other file is read as usual.
+// Names moved under the program at a read are the file-race shim's.
 #include <dlfcn.h>
 #include <errno.h>
 #include <signal.h>
@@ -32,14 +21,12 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 using ReadFn = ssize_t (*)(int, void*, size_t);
 using PreadFn = ssize_t (*)(int, void*, size_t, off_t);
-using Renameat2Fn = int (*)(int, const char*, int, const char*, unsigned);
 
 struct Fault {
   bool Loaded = false;
@@ -49,11 +36,7 @@ struct Fault {
   long long Offset = 0;
   int Errno = 0;
   int Signal = 0;
-  const char* MoveFrom = nullptr;
-  const char* MoveTo = nullptr;
-  bool MoveAtExchange = false;
-  int SignalAtExchange = 0;
-  bool Raised = false;  // the signal raised, or the rename made
+  bool Raised = false;
 };
 
 Fault TheFault;
@@ -62,20 +45,16 @@ Fault& Loaded() {
   Fault& f = TheFault;
   if (f.Loaded) return f;
   f.Loaded = true;
-  f.MoveFrom = std::getenv("READ_FAULT_MOVE_FROM");
-  f.MoveTo = std::getenv("READ_FAULT_MOVE_TO");
-  f.MoveAtExchange = std::getenv("READ_FAULT_MOVE_AT_EXCHANGE") != nullptr;
-  if (const char* s = std::getenv("READ_FAULT_SIGNAL_AT_EXCHANGE")) f.SignalAtExchange = std::atoi(s);
-  const char* file = std::getenv("READ_FAULT_FILE");
-  const char* offset = std::getenv("READ_FAULT_OFFSET");
+  const char* file = std::getenv("GREET_SHIM_READ_FILE");
+  const char* offset = std::getenv("GREET_SHIM_READ_OFFSET");
   struct stat st;
   if (!file || !offset || stat(file, &st) != 0) return f;
   f.Active = true;
   f.Device = st.st_dev;
   f.Inode = st.st_ino;
   f.Offset = std::atoll(offset);
-  if (const char* e = std::getenv("READ_FAULT_ERRNO")) f.Errno = std::atoi(e);
-  if (const char* s = std::getenv("READ_FAULT_SIGNAL")) f.Signal = std::atoi(s);
+  if (const char* e = std::getenv("GREET_SHIM_READ_ERRNO")) f.Errno = std::atoi(e);
+  if (const char* s = std::getenv("GREET_SHIM_READ_SIGNAL")) f.Signal = std::atoi(s);
   return f;
 }
 
@@ -89,13 +68,10 @@ bool IsTheFile(int fd) {
 // for a read that fails.
 ssize_t Allowed(long long position, size_t count) {
   Fault& f = TheFault;
-  if (f.Signal || (f.MoveFrom && f.MoveTo && !f.MoveAtExchange)) {
+  if (f.Signal) {
     if (!f.Raised && position <= f.Offset && f.Offset < position + (long long)count) {
       f.Raised = true;
-      if (f.Signal)
-        raise(f.Signal);
-      else
-        rename(f.MoveFrom, f.MoveTo);
+      raise(f.Signal);
     }
     return ssize_t(count);
   }
@@ -132,19 +108,4 @@ extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t position) {
 
 extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t position) {
   return pread(fd, buffer, count, position);
-}
-
-extern "C" int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to,
-                         unsigned flags) {
-  static Renameat2Fn next = Renameat2Fn(dlsym(RTLD_NEXT, "renameat2"));
-  Fault& f = Loaded();
-  if (f.MoveAtExchange && f.MoveFrom && f.MoveTo && !f.Raised && (flags & RENAME_EXCHANGE)) {
-    f.Raised = true;
-    rename(f.MoveFrom, f.MoveTo);
-  }
-  if (f.SignalAtExchange && !f.Raised && (flags & RENAME_EXCHANGE)) {
-    f.Raised = true;
-    raise(f.SignalAtExchange);
-  }
-  return next(fromDirectory, from, toDirectory, to, flags);
 }

@@ -64,6 +64,7 @@ void StartProcess(ChildProcess& p, const Command& command) {
   int inputFd = command.InputFd;
   bool unprivileged = command.Unprivileged;
   int givenOut = command.StdoutFd;
+  int givenErr = command.StderrFd;
   std::string program = FindProgram(args[0]);
 
   p.Pid = fork();
@@ -71,7 +72,9 @@ void StartProcess(ChildProcess& p, const Command& command) {
   if (p.Pid == 0) {
     int in = inputFd >= 0 ? inputFd : open("/dev/null", O_RDONLY);
     int out = givenOut >= 0 ? givenOut : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = keepStderr ? 2 : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = keepStderr    ? 2
+              : givenErr >= 0 ? givenErr
+                              : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || (dir && chdir(dir) != 0)) _exit(126);
     if (unprivileged && !BecomeUnprivileged()) _exit(125);
     dup2(in, 0);
@@ -135,6 +138,23 @@ bool WaitUntilBlockedInWrite(pid_t pid, int fd) {
     std::string line;
     if (std::getline(f, line) && line.rfind(wanted, 0) == 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+bool WaitUntilSleepingIn(pid_t pid, const std::vector<long>& calls) {
+  std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  for (int i = 0; i < 2000; ++i) {
+    std::ifstream f(path);
+    long call = -1;
+    if (f >> call)
+      for (long wanted : calls)
+        if (call == wanted) return true;
+    // Ended: looked at without taking the end from FinishProcess.
+    siginfo_t info{};
+    if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
 }

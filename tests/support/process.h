@@ -18,6 +18,7 @@ struct Command {
   int InputFd = -1;               // standard input from this descriptor instead of /dev/null
   bool Unprivileged = false;      // run as nobody when the test runs as root (unprivileged.h)
   int StdoutFd = -1;              // a descriptor for standard output instead of a file
+  int StderrFd = -1;              // the same for standard error (KeepStderr aside)
 };
 
 struct RunResult {
@@ -62,3 +63,7 @@ bool FinishProcessWithin(ChildProcess& p, int milliseconds, RunResult& result);
 // /proc/PID/syscall shows it: a write that waits for its pipe or terminal
 // to take the bytes. False when it never does.
 bool WaitUntilBlockedInWrite(pid_t pid, int fd);
+
+// The same for a sleep inside any of the system calls (their numbers); false
+// as well, at once, when the process (a child of the test's) ends first.
+bool WaitUntilSleepingIn(pid_t pid, const std::vector<long>& calls);

@@ -17,13 +17,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/child_env.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/replacement_trace.h"
 #include "tests/support/shell_quote.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terminal_capture.h"
@@ -352,12 +352,17 @@ TEST(GreetViewOutputFile, AFailureLeavesTheOldFileAndNoTrace) {
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(ReadFile(out), "the old page");
   EXPECT_EQ(DirectoryNames(dir.Path), std::vector<std::string>{"page.html"});
-  // The name is a directory: it stays one, and nothing is left beside it.
+  // The name is a directory, or ends in "." or "/" after one: it stays one,
+  // and nothing is left beside it or in it.
   MakeDirs(dir / "sub/adir");
-  r = RunView({"--text", DataPath("bulletin.bbs"), "-o", dir / "sub/adir"});
-  EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Stderr, "greet-view: cannot write " + (dir / "sub/adir") + ": Is a directory\n");
-  EXPECT_EQ(DirectoryNames(dir / "sub"), std::vector<std::string>{"adir"});
+  for (const std::string& name : {dir / "sub/adir", dir / "sub/adir/.", dir / "sub/adir/"}) {
+    SCOPED_TRACE(name);
+    r = RunView({"--text", DataPath("bulletin.bbs"), "-o", name});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stderr, "greet-view: cannot write " + name + ": Is a directory\n");
+    EXPECT_EQ(DirectoryNames(dir / "sub"), std::vector<std::string>{"adir"});
+    EXPECT_EQ(DirectoryNames(dir / "sub/adir"), std::vector<std::string>{});
+  }
   // Its directory does not exist.
   r = RunView({"--text", DataPath("bulletin.bbs"), "-o", dir / "none/out.txt"});
   EXPECT_EQ(r.ExitCode, 1);
@@ -420,6 +425,28 @@ TEST(GreetViewOutputFile, ADanglingLinkGetsItsTargetMade) {
   EXPECT_TRUE(S_ISLNK(Lstat(dir / "page.txt").st_mode));
   EXPECT_EQ(ReadFile(dir / "www/page.txt"), DataFile("bulletin.txt"));
   EXPECT_EQ(DirectoryNames(dir / "www"), std::vector<std::string>{"page.txt"});
+}
+
+// A name reached through 40 symbolic links, one after another, is written;
+// one more is the system's "too many", and nothing is written.
+TEST(GreetViewOutputFile, FortyLinksAreFollowedAndNoMore) {
+  TempDir dir;
+  WriteFile(dir / "page.txt", "the old page");
+  std::string previous = "page.txt";
+  for (int i = 1; i <= 41; ++i) {
+    std::string link = "link" + std::to_string(i);
+    ASSERT_EQ(symlink(previous.c_str(), (dir / link).c_str()), 0);
+    previous = link;
+  }
+  RunResult r = RunView({"--text", DataPath("bulletin.bbs"), "-o", dir / "link41"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "greet-view: cannot write " + (dir / "link41") +
+                          ": Too many levels of symbolic links\n");
+  EXPECT_EQ(ReadFile(dir / "page.txt"), "the old page");
+  r = RunView({"--text", DataPath("bulletin.bbs"), "-o", dir / "link40"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_EQ(ReadFile(dir / "page.txt"), DataFile("bulletin.txt"));
+  EXPECT_EQ(DirectoryNames(dir.Path).size(), 42u);  // no temporary file left
 }
 
 // Another account's symbolic link, at the output's name, at a directory on
@@ -534,7 +561,7 @@ struct NoCoreFiles {
 };
 
 // A signal that ends greet-view while the new page is half written (the
-// file_race library raises it at the temporary file's first write): the
+// write-signal shim raises it at the temporary file's first write): the
 // temporary file is removed, the old page stays, and the signal still ends
 // the process. The same signals as greet's own.
 TEST(GreetViewOutputFile, AnEndingSignalRemovesTheTemporaryFile) {
@@ -546,8 +573,8 @@ TEST(GreetViewOutputFile, AnEndingSignalRemovesTheTemporaryFile) {
     SCOPED_TRACE(strsignal(signal));
     WriteFile(dir / "page.txt", "the old page");
     RunResult r = RunView({"--text", dir / "long.bbs", "-o", dir / "page.txt"},
-                          {"LD_PRELOAD=" FILE_RACE_LIBRARY,
-                           "TEMPORARY_WRITE_SIGNAL=" + std::to_string(signal)});
+                          {"LD_PRELOAD=" WRITE_SIGNAL_LIBRARY, "GREET_SHIM_WRITE_TEMPORARY=1",
+                           "GREET_SHIM_WRITE_AT=1", "GREET_SHIM_WRITE_SIGNAL=" + std::to_string(signal)});
     ASSERT_TRUE(WIFSIGNALED(r.Status)) << r.Status << r.Stderr;
     EXPECT_EQ(WTERMSIG(r.Status), signal);
     // One line, but for Ctrl-C; a fault of the program's own is asked for.
@@ -642,8 +669,10 @@ TEST(GreetViewOutputFile, StandardOutputIsWrittenAsItIs) {
 // (it owns it, or a write bit for group or others lets it) is refused: that
 // account could have linked any file there, a root-only one too, which a
 // write in place would change. Where only root and the viewer may write,
-// the file is written in place through its links, as before.
+// the file is written in place through its links, as before, and nothing
+// of its old contents, longer than the page, is left.
 TEST(GreetViewOutputFile, ASecondHardLinkWhereAnotherAccountWritesIsRefused) {
+  const std::string secret = "only root may read this" + std::string(DataFile("bulletin.html").size(), '.');
   struct Case {
     const char* Name;
     uid_t Owner;  // of www
@@ -663,7 +692,7 @@ TEST(GreetViewOutputFile, ASecondHardLinkWhereAnotherAccountWritesIsRefused) {
     MakeDirs(dir / "www");
     ASSERT_EQ(chown((dir / "www").c_str(), c.Owner, c.Owner), 0);
     ASSERT_EQ(chmod((dir / "www").c_str(), c.Mode), 0);
-    WriteFile(dir / "secret", "only root may read this");
+    WriteFile(dir / "secret", secret);
     ASSERT_EQ(chmod((dir / "secret").c_str(), 0600), 0);
     ASSERT_EQ(link((dir / "secret").c_str(), (dir / "www/new.html").c_str()), 0);
     ino_t before = Lstat(dir / "secret").st_ino;
@@ -679,7 +708,7 @@ TEST(GreetViewOutputFile, ASecondHardLinkWhereAnotherAccountWritesIsRefused) {
                               "): a link made there may lead to any file, so it is not written "
                               "in place; remove the other links, or write into a directory that "
                               "no other account can write\n");
-      EXPECT_EQ(ReadFile(dir / "secret"), "only root may read this");
+      EXPECT_EQ(ReadFile(dir / "secret"), secret);
     } else {
       EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
       EXPECT_EQ(ReadFile(dir / "secret"), DataFile("bulletin.html"));
@@ -689,11 +718,37 @@ TEST(GreetViewOutputFile, ASecondHardLinkWhereAnotherAccountWritesIsRefused) {
   }
 }
 
+// A directory of the viewer's own that takes no new file (no write bit):
+// the old file is written in place, the same file, and nothing of its old
+// contents, longer than the page, is left.
+TEST(GreetViewOutputFile, AnOwnDirectoryThatTakesNoNewFileIsWrittenInPlace) {
+  std::string why = WhyNoUnprivilegedChild();
+  if (!why.empty()) GTEST_SKIP() << why;
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a directory away";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.Path.c_str(), 0755), 0);
+  MakeDirs(dir / "www");
+  WriteFile(dir / "www/page.html", "the old page" + std::string(DataFile("bulletin.html").size(), '.'));
+  ASSERT_EQ(chown((dir / "www/page.html").c_str(), NobodyId, NobodyId), 0);
+  ASSERT_EQ(chown((dir / "www").c_str(), NobodyId, NobodyId), 0);
+  ASSERT_EQ(chmod((dir / "www").c_str(), 0555), 0);
+  ino_t before = Lstat(dir / "www/page.html").st_ino;
+  Command c = ViewCommand({"--html", "-o", dir / "www/page.html", DataPath("bulletin.bbs")});
+  c.Unprivileged = true;
+  RunResult r = RunProcess(c);
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_EQ(ReadFile(dir / "www/page.html"), DataFile("bulletin.html"));
+  EXPECT_EQ(Lstat(dir / "www/page.html").st_ino, before);
+  EXPECT_EQ(DirectoryNames(dir / "www"), std::vector<std::string>{"page.html"});
+}
+
 // The sanitizer's leak check cannot run under ptrace: off for the traced run.
 std::string NoLeakCheck() { return "ASAN_OPTIONS=" + ChildAsanOptions() + ":detect_leaks=0"; }
 
-// The new page is on the disk before the rename puts it in place: strace
-// shows the temporary file's fsync before the renameat onto the output.
+// The new page is on the disk before the rename puts it in place, and the
+// rename after it: strace shows the temporary file made for the viewer's
+// account alone (0600), its fsync before the renameat onto the output, then
+// the directory opened and synced.
 TEST(GreetViewOutputFile, TheNewFileIsSyncedBeforeItsRename) {
   if (ProgramPath("strace").empty()) GTEST_SKIP() << "strace is not installed";
   TempDir dir;
@@ -707,22 +762,10 @@ TEST(GreetViewOutputFile, TheNewFileIsSyncedBeforeItsRename) {
     GTEST_SKIP() << "strace cannot trace here: " << r.Stderr;
   ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
   EXPECT_EQ(ReadFile(dir / "page.txt"), DataFile("bulletin.txt"));
-  std::ifstream lines(trace);
-  std::string line, fd;
-  bool synced = false, renamed = false;
-  while (std::getline(lines, line)) {
-    if (fd.empty() && line.find("\".greet-") != std::string::npos && line.find("O_CREAT") != std::string::npos)
-      fd = line.substr(line.rfind("= ") + 2);
-    if (!fd.empty() && line.find("fsync(" + fd + ")") != std::string::npos &&
-        line.find("= 0") != std::string::npos)
-      synced = true;
-    if (line.find("rename") != std::string::npos && line.find("\"page.txt\"") != std::string::npos) {
-      EXPECT_TRUE(synced) << line;
-      renamed = line.find("= 0") != std::string::npos;
-    }
-  }
-  EXPECT_FALSE(fd.empty()) << ReadFile(trace);
-  EXPECT_TRUE(synced && renamed) << ReadFile(trace);
+  ReplacementTrace steps = ReadReplacementTrace(trace, "page.txt");
+  EXPECT_EQ(steps.TemporaryMode, "0600") << ReadFile(trace);
+  EXPECT_TRUE(steps.SyncedBeforeRename && steps.Renamed) << ReadFile(trace);
+  EXPECT_TRUE(steps.DirectorySynced) << ReadFile(trace);
 }
 
 // Random bytes: every form ends normally (the sanitizer build watches).

@@ -100,6 +100,11 @@ TEST(RowForms, TrailingCellsThatShowNothing) {
       {"BlanksInside", "a @0F@ b", Grey + "a \x1b[0;97;40m b" + Grey + Spaces(76) + End,
        Grey + "a \x1b[0;97;40m b" + Grey + Spaces(76) + End, "a  b\n"},
       {"OnlyBlanks", "   ", Grey + Spaces(80) + End, Grey + Spaces(80) + End, "\n"},
+      // The last shown cell in column 79: one cell of tail still to paint.
+      {"LastShownInColumn79", "x" + Spaces(77) + "y", Grey + "x" + Spaces(77) + "y " + End,
+       Grey + "x" + Spaces(77) + "y " + End, "x" + Spaces(77) + "y\n"},
+      {"LastShownInColumn80", "x" + Spaces(78) + "y", Grey + "x" + Spaces(78) + "y" + End,
+       Grey + "x" + Spaces(78) + "y" + End, "x" + Spaces(78) + "y\n"},
       // An "@CLS@" on black with another foreground: its blank attribute.
       {"BlankFromClear", "@0E@@CLS@@07@x", Grey + "x\x1b[0;93;40m" + Spaces(79) + End,
        Grey + "x\x1b[0;93;40m" + Spaces(79) + End, "x\n"},
