@@ -3,6 +3,9 @@
 # make check: install what the tests need, then build and run every test,
 #   normally and under ASan + UBSan (the install and package tests in the
 #   normal build only: the sanitizer build is never installed).
+# make test: a developer's loop: build the normal tree with its tests and run
+#   them, all but the install and package tests (label install); it installs
+#   no package and builds no sanitizer tree.
 # make fuzz: build the fuzz targets with clang and run each for FUZZ_SECONDS.
 # make install: install greet and greet-view (stripped), their man pages, the
 #   README, the copyright file, the changelog and the examples (PREFIX, DESTDIR).
@@ -19,8 +22,8 @@ FUZZ_SECONDS ?= 180
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build setup setup-demo check check-normal check-sanitize fuzz demo bench bench-view \
-  bench-check install clean
+.PHONY: all build setup setup-demo check check-normal check-sanitize test fuzz demo bench \
+  bench-view bench-check install clean
 
 all: build
 
@@ -48,6 +51,15 @@ check-sanitize: setup
 	cmake --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(TEST_JOBS) --output-on-failure -LE install
+
+# make check's normal tree, without tools/install_packages.sh first (make
+# setup does that) and without the tests of tests/install/ (label install),
+# which build packages, a tree without GoogleTest and make demo's clone, and
+# trace the runs that the systemd units start.
+test:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest -j $(TEST_JOBS) --output-on-failure -LE install
 
 # Every target of tests/fuzz/ for FUZZ_SECONDS, several at once (FUZZ_PARALLEL,
 # default the cores, at most 6); fails on a finding (see tools/fuzz.sh).
