@@ -30,7 +30,7 @@ bool ParseViewOptions(const std::vector<std::string>& args, const ViewEnvironmen
     }
     if (arg == "--") {
       optionsEnded = true;
-    } else if (arg == "--help") {
+    } else if (arg == "--help" || arg == "-h") {
       options.Help = true;
     } else if (arg == "--version") {
       options.Version = true;
@@ -124,7 +124,7 @@ const char* ViewHelp() {
          "             says; of the two options the last one given counts\n"
          "  -o FILE    write FILE instead of standard output, replacing it only when\n"
          "             everything was written\n"
-         "  --help     this text\n"
+         "  -h, --help this text\n"
          "  --version  the version\n"
          "\n"
          "Exit status: 0 done, 1 the file could not be read or the output not written,\n"

@@ -157,8 +157,9 @@ TEST(GreetView, HelpAndVersion) {
   for (const char* said : {"last @CLS@", "column 80", "--truecolor", "--no-truecolor", "COLORTERM"})
     EXPECT_NE(r.Stdout.find(said), std::string::npos) << said;
   EXPECT_EQ(r.Stderr, "");
-  // Whatever else the command line holds.
+  // Whatever else the command line holds; -h as greet's -h.
   EXPECT_EQ(RunView({"--bogus", "--help"}).ExitCode, 0);
+  EXPECT_EQ(RunView({"-h"}).Stdout, r.Stdout);
   r = RunView({"--version"});
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Stdout, "greet-view " GREET_VERSION "\n");
