@@ -67,6 +67,13 @@ foreach(page ${GREET_MAN_PAGES})
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${compressed_man_pages})
 
+# The demo's settings as the files to start a run directory from, and what
+# each of their lines means (they take no comments), in DOCDIR/examples.
+install(FILES ${CMAKE_SOURCE_DIR}/examples/demo/GREET.CFG ${CMAKE_SOURCE_DIR}/examples/demo/COLORS.CFG
+              ${CMAKE_SOURCE_DIR}/examples/SETTINGS
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
 # examples/DIR/FILE becomes DOCDIR/examples/DIR/FILE, naming greet where this
 # install puts it (the prefix is known only when the install runs).
 foreach(example_dir ${GREET_EXAMPLE_DIRS})

@@ -303,6 +303,9 @@ TEST_F(Package, DebianPackage) {
        {" ./usr/bin/greet\n", " ./usr/share/man/man1/greet.1.gz\n", " ./usr/bin/greet-view\n",
         " ./usr/share/man/man1/greet-view.1.gz\n", " ./usr/share/doc/greet/copyright\n",
         " ./usr/share/doc/greet/changelog.gz\n", " ./usr/share/doc/greet/README.md.gz\n",
+        " ./usr/share/doc/greet/examples/GREET.CFG\n",
+        " ./usr/share/doc/greet/examples/COLORS.CFG\n",
+        " ./usr/share/doc/greet/examples/SETTINGS\n",
         " ./usr/share/doc/greet/examples/cron.d/greet\n",
         " ./usr/share/doc/greet/examples/systemd/greet.service\n",
         " ./usr/share/doc/greet/examples/systemd/greet.timer\n",
@@ -329,6 +332,11 @@ TEST_F(Package, DebianPackage) {
     EXPECT_TRUE(Contains(ReadFile(unpacked / "usr/share/doc/greet/examples/systemd/" + unit),
                          "\nExecStart=/usr/bin/greet\n"))
         << unit;
+  // The starting settings are the demo's, byte for byte (CR LF kept).
+  for (const char* settings : {"GREET.CFG", "COLORS.CFG"})
+    EXPECT_EQ(ReadFile(unpacked / "usr/share/doc/greet/examples/" + settings),
+              ReadFile(Source + "/examples/demo/" + settings))
+        << settings;
   EXPECT_EQ(Execute({unpacked / "usr/bin/greet", "--version"}).Stdout,
             "greet " GREET_VERSION " (Greeter Ver 1.01)\n");
   ExpectStripped(unpacked / "usr/bin/greet");
