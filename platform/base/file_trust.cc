@@ -50,7 +50,9 @@ bool SettingsTrusted(const FileOwnership& file) {
 
 bool SecondLinkTrusted(const FileOwnership& file, const struct stat& directory) {
   if (RunAccount() != 0 || file.Links <= 1 || !OthersMayWrite(directory)) return true;
-  return file.Owner == directory.st_uid || (file.Mode & S_IROTH) != 0;
+  // The directory owner's own file is the BBS's (a backup's links of its
+  // user file): not when that owner is root, whose every file is "its own".
+  return (file.Owner == directory.st_uid && directory.st_uid != 0) || (file.Mode & S_IROTH) != 0;
 }
 
 std::string OwnershipText(const FileOwnership& file) {

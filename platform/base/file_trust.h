@@ -41,7 +41,8 @@ bool SettingsTrusted(const FileOwnership& file);
 // Run as root, a file read in a directory that another account may write,
 // through a name with a second hard link, is one that account may have
 // linked there from anywhere: trusted only when it is the directory
-// owner's own, or one that anybody may read anyway.
+// owner's own (an owner other than root), or one that anybody may read
+// anyway.
 bool SecondLinkTrusted(const FileOwnership& file, const struct stat& directory);
 
 // "owner NAME, mode 0644": a file's ownership for a message.

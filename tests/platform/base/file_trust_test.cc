@@ -222,8 +222,6 @@ TEST_F(FileTrustTest, WhichFilesASecondLinkMayLeadTo) {
 // member may have linked there any file of root's: being root's, the
 // directory owner's own, does not make it safe.
 TEST_F(FileTrustTest, RootsFilesThroughASecondLinkInRootsSharedDirectory) {
-  GTEST_SKIP() << "SecondLinkTrusted trusts every file of root's in a directory of root's "
-                  "that group or others may write (the owner's own)";
   const std::vector<SecondLinkCase> cases = {
       {"root's secret where root's group writes", {0, 0, 0600, 2}, 0, 0775, false},
       {"root's secret in root's sticky directory", {0, 0, 0600, 2}, 0, 01777, false},
