@@ -27,6 +27,24 @@ std::map<std::string, std::string> Contents(const std::string& dir) {
   return all;
 }
 
+// A QMDATA.DAT of the account's alone, its lock held as another run holds
+// it, for as long as this lives.
+struct HeldList {
+  int Fd = -1;
+  HeldList(const RunDir& dir, const std::string& bytes) {
+    WriteFile(dir / "QMDATA.DAT", bytes);
+    chmod((dir / "QMDATA.DAT").c_str(), 0600);
+    Fd = open((dir / "QMDATA.DAT").c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd >= 0 && flock(Fd, LOCK_EX) != 0) {
+      close(Fd);
+      Fd = -1;
+    }
+  }
+  ~HeldList() {
+    if (Fd >= 0) close(Fd);
+  }
+};
+
 struct CheckCase {
   const char* Name;
   void (*Change)(RunDir& dir);
@@ -136,14 +154,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, Check, testing::ValuesIn(CheckCases),
 TEST(CheckLock, AnotherRunHoldingTheListIsTold) {
   RunDir dir;
   PreparedWithPat(dir);
-  WriteFile(dir / "QMDATA.DAT", "the other run's list");
-  ASSERT_EQ(chmod((dir / "QMDATA.DAT").c_str(), 0600), 0);
-  int held = open((dir / "QMDATA.DAT").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  HeldList held(dir, "the other run's list");
+  ASSERT_GE(held.Fd, 0);
   auto before = Contents(dir.Path);
   RunResult check = RunInDir(dir.Path, {GREET_BINARY, "--check"});
-  close(held);
   EXPECT_EQ(check.ExitCode, 32) << check.Stdout;
   EXPECT_EQ(check.Stderr.rfind("greet: another greet is running in " + dir.Path, 0), 0u)
       << check.Stderr;
@@ -158,15 +172,15 @@ TEST(DryRun, WritesTonightsBulletinToStandardOutputAndNoFile) {
     RunDir dir;
     dir.DisplayName = named ? "NEWUSERS.BBS" : "";
     PreparedWithTwentyCallers(dir);
-    WriteFile(dir / "QMDATA.DAT", "yesterday's list");
-    ASSERT_EQ(chmod((dir / "QMDATA.DAT").c_str(), 0600), 0);
-    // Held as another run would: a trial run takes no lock.
-    int held = open((dir / "QMDATA.DAT").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    RunResult trial;
     auto before = Contents(dir.Path);
-    RunResult trial = RunInDir(dir.Path, {GREET_BINARY, "--dry-run"});
-    close(held);
+    {
+      // Held as another run would: a trial run takes no lock.
+      HeldList held(dir, "yesterday's list");
+      ASSERT_GE(held.Fd, 0);
+      before = Contents(dir.Path);
+      trial = RunInDir(dir.Path, {GREET_BINARY, "--dry-run"});
+    }
     EXPECT_EQ(trial.ExitCode, 0) << trial.Stderr;
     EXPECT_EQ(trial.Stderr, "");
     EXPECT_EQ(Contents(dir.Path), before);
