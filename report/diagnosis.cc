@@ -127,9 +127,13 @@ std::string BulletinOutcome() {
   std::string name = Shown(Concern::DisplayFile);
   if (partWritten)
     return "the bulletin " + name + " was left part-written (it cannot be replaced whole)";
+  // The unfinished replacement that the end removes.
+  std::string removed = Report.DisplayBegun ? " (the unfinished new one was removed)" : "";
   switch (WhatIsThere()) {
-    case DisplayThere::File: return "yesterday's bulletin " + name + " was kept";
-    case DisplayThere::Missing: return "no bulletin was written (" + name + " does not exist yet)";
+    case DisplayThere::File: return "yesterday's bulletin " + name + " was kept" + removed;
+    case DisplayThere::Missing:
+      return "no bulletin was written (" + name + " does not exist yet" +
+             (Report.DisplayBegun ? "; the unfinished new one was removed" : "") + ")";
     case DisplayThere::NotABulletin:
     case DisplayThere::Unknown: break;
   }

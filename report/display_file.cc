@@ -86,6 +86,7 @@ void WriteDisplayFile() {
   }
   CheckFileResult();
   Report.DisplayInPlace = !TextReplacedWhole(DisplayFile);
+  Report.DisplayBegun = true;
 
   WriteWholeLine("@07@@CLS@@0F@");
   WriteWholeLine(BoxTop);

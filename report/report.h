@@ -95,6 +95,7 @@ struct ReportState {
   ShortString<255> DisplayFileLine;
   bool DisplayNameRead = false;
   bool DisplayInPlace = false;
+  bool DisplayBegun = false;    // made: its temporary file, or the file in place, written
   bool DisplayWritten = false;  // closed whole: a later end leaves today's
   ExitProcedure PreviousExitHandler = nullptr;  // what StartDiagnosis displaced
 };

@@ -78,6 +78,7 @@ struct TracedRun {
   const char* Inject;    // strace's -e inject= for the run, or ""
   int ExitCode;
   const char* Calls;     // a call that shows the run took its way
+  const char* Option = "";  // greet's option, or ""
 };
 
 void PrintTo(const TracedRun& c, std::ostream* os) { *os << c.Name; }
@@ -129,6 +130,7 @@ TEST_P(SystemCalls, EveryCallIsInTheUnitsFilter) {
     traced.Args.push_back(std::string("inject=") + c.Inject);
   }
   traced.Args.push_back(GREET_BINARY);
+  if (*c.Option) traced.Args.push_back(c.Option);
   traced.Dir = run.Path;
   traced.Env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
   traced.Unprivileged = c.AsTheBbsAccount;
@@ -149,14 +151,19 @@ TEST_P(SystemCalls, EveryCallIsInTheUnitsFilter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, SystemCalls,
-    ::testing::Values(
-        TracedRun{"ANightsRun", true, true, "", "", 0, "renameat"},
-        TracedRun{"AsRoot", false, false, "", "", 0, "renameat"},
-        TracedRun{"AsRootInTheBbssDirectory", false, true, "", "", 0, "setresuid"},
-        TracedRun{"WithoutTheDatabase", true, true, "DATA/ALLUSERS.DAT", "", 2, "openat"},
-        TracedRun{"WithoutItsSettings", true, true, "GREET.CFG", "", 2, "ppoll"},
-        // The temporary bulletin made, its mode set: the signal's end removes it.
-        TracedRun{"EndedBySigterm", true, true, "", "fchmod:signal=SIGTERM:when=1", 143, "unlinkat"}),
+    ::testing::Values(TracedRun{"ANightsRun", true, true, "", "", 0, "renameat"},
+                      TracedRun{"AsRoot", false, false, "", "", 0, "renameat"},
+                      TracedRun{"AsRootInTheBbssDirectory", false, true, "", "", 0, "setresuid"},
+                      TracedRun{"WithoutTheDatabase", true, true, "DATA/ALLUSERS.DAT", "", 2,
+                                "openat"},
+                      TracedRun{"WithoutItsSettings", true, true, "GREET.CFG", "", 2, "ppoll"},
+                      // The temporary bulletin made, its mode set: the signal's end removes it.
+                      TracedRun{"EndedBySigterm", true, true, "", "fchmod:signal=SIGTERM:when=1",
+                                143, "unlinkat"},
+                      // A check looks at what a run would write; a trial run keeps its
+                      // list in a file with no name.
+                      TracedRun{"ACheck", true, true, "", "", 0, "read", "--check"},
+                      TracedRun{"ADryRun", true, true, "", "", 0, "openat", "--dry-run"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -280,7 +280,7 @@ TEST(Diagnostic, NoHandleLeftStillTellsTheBulletinKept) {
     ended = true;
     EXPECT_EQ(r.Stderr.find("does not exist yet"), std::string::npos) << r.Stderr;
     EXPECT_NE(
-        r.Stderr.find("; yesterday's bulletin " + dir.Path + "/OUT/SUB/NEWUSERS.BBS was kept\n"),
+        r.Stderr.find("; yesterday's bulletin " + dir.Path + "/OUT/SUB/NEWUSERS.BBS was kept"),
         std::string::npos)
         << r.Stderr;
   }
@@ -298,7 +298,7 @@ TEST(Diagnostic, AFileSizeLimitNamesTheBulletin) {
   RunResult r = RunInDir(dir.Path, {"sh", "-c", "ulimit -f 1 && exec \"$0\"", GREET_BINARY});
   EXPECT_EQ(r.ExitCode, 101);
   EXPECT_EQ(r.Stderr, "greet: " + dir.Path + "/NEWUSERS.BBS: File too large (run-time error 101)" +
-                          WithDir(Kept, dir.Path) + "\n");
+                          WithDir(Kept, dir.Path) + " (the unfinished new one was removed)\n");
   EXPECT_EQ(ReadFile(dir / "NEWUSERS.BBS"), "yesterday's bulletin\r\n");
 }
 
