@@ -75,6 +75,21 @@ const ScanCase ScanCases[] = {
       "Tabbed\\x09 |\\x09lake\\x09|x|||0"},
      Line("A caller name long 12", "ABCDEFGHIJKLMNOPQRSTU", "03/10/24") +
          Line("Tabbed", "LAKE\t, X", "03/10/24") + "\r\n" + ClosingLine(2, 7)},
+    // The join's blanks: the first part's lead, the second part's tail, or
+    // with a second part of blanks the comma's space too.
+    {"OriginJoinOfBlankParts", "7", "1", "1",
+     {"-", "A|   |ny|||0", "B|lake |\\x09 |||0", "C|lake  |ny\\x09 |||0"},
+     Line("A", ", NY", "03/10/24") + Line("B", "LAKE ,", "03/10/24") +
+         Line("C", "LAKE  , NY", "03/10/24") + "\r\n" + ClosingLine(3, 7)},
+    // Cut at 21 within the join, after the comma or its space; a CP437
+    // letter keeps its case.
+    {"OriginJoinCutAt21", "7", "1", "1",
+     {"-", "A|abcdefghijklmnopqrs|tu|||0", "B|abcdefghijklmnopqrst|uv|||0",
+      "C|abcdefghijklmnopqr|stu|||0", "D|m\\x81hlbach|st|||0"},
+     Line("A", "ABCDEFGHIJKLMNOPQRS, ", "03/10/24") +
+         Line("B", "ABCDEFGHIJKLMNOPQRST,", "03/10/24") +
+         Line("C", "ABCDEFGHIJKLMNOPQR, S", "03/10/24") +
+         Line("D", "M\x81HLBACH, ST", "03/10/24") + "\r\n" + ClosingLine(4, 7)},
 };
 
 class ScanTable : public ::testing::TestWithParam<ScanCase> {};
