@@ -9,6 +9,7 @@
 #include "platform/base/full_write.h"
 #include "platform/host/terminal_view.h"
 #include "platform/io/console.h"
+#include "platform/pc/video_adapter.h"
 #include "platform/program/program.h"
 #include "report/command_line.h"
 #include "report/report.h"
@@ -86,6 +87,10 @@ int main(int argc, char** argv) {
   if (int refused = TellRunIdentity(TakeRunIdentity())) return refused;
   // A check or a trial run shows no screen: its standard output is its own.
   Report.Mode = line.Mode;
-  if (line.Mode == RunMode::Run) StartTerminalView();
+  // Its screen, never shown, is the 80x25 of a run off a terminal.
+  if (line.Mode == RunMode::Run)
+    StartTerminalView();
+  else
+    ResetAdapter();
   return RunProgram(Program);
 }

@@ -4,38 +4,27 @@
 #include "report/report.h"
 #include "util/calendar.h"
 
-static void TwoDigits(char* out, int value) {
-  out[0] = static_cast<char>('0' + value / 10 % 10);
-  out[1] = static_cast<char>('0' + value % 10);
-}
+// "00" to "99": a month, a day or a year's last two digits, one copy each.
+static constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
-// The texts of the last days written, by day: new callers share few days.
-struct DayTexts {
-  static constexpr int Slots = 64;
-  std::int32_t Day[Slots];
-  char Text[Slots][DayTextLength];
-  DayTexts() {
-    for (std::int32_t& d : Day) d = -1;
-  }
-};
-static DayTexts Recent;
+DayTexts RecentDayTexts;
 
 // Kept: the century is dropped, so 1900 and 2000 both give "00".
-void WriteDayText(char* out, std::uint16_t day) {
+void WriteNewDayText(char* out, std::uint16_t day) {
   int slot = day % DayTexts::Slots;
-  char* text = Recent.Text[slot];
-  if (Recent.Day[slot] != day) {
-    CalendarDate date;
-    DayToDate(day, date);
-    TwoDigits(text, date.Month);
-    text[2] = '/';
-    TwoDigits(text + 3, date.Day);
-    text[5] = '/';
-    TwoDigits(text + 6, date.Year % 100);
-    std::memcpy(text + 8, "    ", 4);
-    Recent.Day[slot] = day;
-  }
-  std::memcpy(out, text, DayTextLength);
+  char* digits = RecentDayTexts.Digits[slot];
+  CalendarDate date;
+  DayToDate(day, date);
+  std::memcpy(digits, DigitPairs + 2 * date.Month, 2);
+  digits[2] = '/';
+  std::memcpy(digits + 3, DigitPairs + 2 * date.Day, 2);
+  digits[5] = '/';
+  std::memcpy(digits + 6, DigitPairs + 2 * (date.Year % 100), 2);
+  RecentDayTexts.DayAfter[slot] = day + 1u;
+  WriteDayText(out, day);
 }
 
 ShortString<255> FormatDayText(std::uint16_t day) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/base/short_string.h"
@@ -173,5 +174,21 @@ bool IsNewCaller(UserBytes r);
 // "MM/DD/YY" and four spaces.
 ShortString<255> FormatDayText(std::uint16_t day);
 inline constexpr int DayTextLength = 12;
-// The same 12 characters, written at out.
-void WriteDayText(char* out, std::uint16_t day);
+// The same 12 characters, written at out. The texts of the days last
+// written are kept by day (new callers share few days), so that a list
+// line's date is mostly one copy, made here; report/day_text.cc makes the
+// others. A slot holds its day + 1: the zeroes of a program's start stand
+// for no day.
+struct DayTexts {
+  static constexpr int Slots = 64;
+  std::uint32_t DayAfter[Slots];
+  char Digits[Slots][8];  // MM/DD/YY
+};
+extern DayTexts RecentDayTexts;
+void WriteNewDayText(char* out, std::uint16_t day);
+inline void WriteDayText(char* out, std::uint16_t day) {
+  int slot = day % DayTexts::Slots;
+  if (RecentDayTexts.DayAfter[slot] != day + 1u) return WriteNewDayText(out, day);
+  std::memcpy(out, RecentDayTexts.Digits[slot], 8);
+  std::memcpy(out + 8, "    ", 4);
+}

@@ -2,8 +2,8 @@
 // first call lies within the last DaysWindow days, then the count line.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -20,45 +20,32 @@
 // where it lies.
 static UserRecord Record;
 
-// A list line is built whole before it is written with its CR LF: each
-// piece is put at the end of what is built, and the new end returned.
+// Every list line of a scan has the same length: the colour strings and
+// labels are fixed for the scan, each column 21 characters and the date 12.
+// So the line is laid down from a pattern made once, the fixed pieces with
+// blank columns and date between them, straight into the list's buffer
+// where there is room: a caller's line is the pattern with the columns'
+// texts and the date's digits put in (LayListLine). No line is measured
+// again once it is made, and a record's field is read once. The scan comes
+// before the pattern's making and the origin's joining, so that the places
+// of its checks stay where they were.
 constexpr int ColumnWidth = 21;
 constexpr int ListLineCapacity = 6 * 255 + 79;
 
-// Colour strings are mostly short: copied without a call.
-static char* Put(char* at, std::string_view s) {
-  CopyShort(at, s.data(), s.size());
-  return at + s.size();
-}
-
-// The pieces of a list line that are the same in every line, joined once
-// for the scan: before the caller column, between the columns, and between
-// the origin column and the date.
-struct FixedPieces {
-  char Bytes[6 * 255 + 25];
-  std::string_view BeforeCaller, BetweenColumns, BeforeDate;
+struct ListLinePattern {
+  char Bytes[ListLineCapacity];
+  int Length;
+  int CallerAt, OriginAt, DateAt;
 };
-static FixedPieces Fixed;
+static ListLinePattern Pattern;  // the fixed pieces of the scan's lines, with blanks
 
-static void JoinFixedPieces() {
-  char* at = Fixed.Bytes;
-  auto piece = [&at](std::initializer_list<std::string_view> parts) {
-    char* start = at;
-    for (std::string_view part : parts) at = Put(at, part);
-    return std::string_view(start, std::size_t(at - start));
-  };
-  Fixed.BeforeCaller = piece({Report.Colours.CallerColour.View(), "  "});
-  Fixed.BetweenColumns =
-      piece({Report.Colours.FromLabelColour.View(), " From ", Report.Colours.OriginColour.View()});
-  Fixed.BeforeDate = piece({Report.Colours.FirstCalledLabelColour.View(), " First Called ",
-                            Report.Colours.OnLabelColour.View(), "on ", Report.Colours.DateColour.View()});
-}
+// Only the list lines are written to the list during the scan, so the room
+// that one line's commit hands back is the next one's; none at the start
+// of a scan (MakeListLinePattern).
+static char* NextListLineRoom;
 
-// A column: trimmed, cut to 21 characters and padded to 21.
-static char* PutColumn(char* at, std::string_view s) {
-  FitInto<ColumnWidth>(at, s);
-  return at + ColumnWidth;
-}
+static void MakeListLinePattern();
+[[gnu::always_inline]] static inline void PutOriginText(char* column, UserBytes r);
 
 // Not later than today, and at most DaysWindow days back; a negative window
 // selects nobody. Compared as whole numbers, without wrap-around.
@@ -70,7 +57,7 @@ bool IsNewCaller(UserBytes r) {
 // The field choices of GREET.CFG, read once for the scan. Kept: they are
 // compared as whole texts, so " 1" or "01" matches neither.
 enum class FieldChoice { One, Two, Other };
-static FieldChoice CallerChoice, OriginChoice;
+static FieldChoice OriginChoice;
 
 static FieldChoice ChoiceOf(const ShortString<255>& value) {
   if (value == std::string_view("1")) return FieldChoice::One;
@@ -78,43 +65,56 @@ static FieldChoice ChoiceOf(const ShortString<255>& value) {
   return FieldChoice::Other;
 }
 
-// Any other choice leaves the column blank. The text is made in `room`.
-static std::string_view OriginText(UserBytes r, char (&room)[48]) {
-  if (OriginChoice == FieldChoice::One) {
-    std::string_view first = UserText(r, OriginFirstOffset, OriginFirstCapacity);
-    std::string_view second = UserText(r, OriginSecondOffset, OriginSecondCapacity);
-    UpperInto(room, first);
-    std::memcpy(room + first.size(), ", ", 2);
-    UpperInto(room + first.size() + 2, second);
-    return std::string_view(room, first.size() + 2 + second.size());
-  }
-  if (OriginChoice == FieldChoice::Two) return UserText(r, AlternateOriginOffset);
-  return {};
+// The caller column's field: choice 2's handle, else (choice 1 or any
+// other) the primary name, which is also the fallback of an empty handle.
+static int CallerOffset;
+
+static int OffsetOfCaller(FieldChoice choice) {
+  return choice == FieldChoice::Two ? AlternateCallerOffset : CallerPrimaryOffset;
 }
 
-// Kept: the fallback is tested before fitting, so a handle of blanks gives
-// a blank column, not the primary name.
+// A column's text over its blanks: trimmed and cut to 21 characters.
+[[gnu::always_inline]] static inline void PutColumnText(char* column, std::string_view s) {
+  s = TrimView(s);
+  CopyShort(column, s.data(), s.size() < ColumnWidth ? s.size() : std::size_t(ColumnWidth));
+}
+
+// Kept: the fallback to the primary name is tested before fitting, so a
+// handle of blanks gives a blank column, not the primary name.
 static std::string_view CallerText(UserBytes r) {
-  std::string_view caller;
-  if (CallerChoice == FieldChoice::One)
-    caller = UserText(r, CallerPrimaryOffset);
-  else if (CallerChoice == FieldChoice::Two)
-    caller = UserText(r, AlternateCallerOffset);
+  std::string_view caller = UserText(r, CallerOffset);
   if (caller.empty()) caller = UserText(r, CallerPrimaryOffset);
   return caller;
 }
 
+// The pattern, then the columns' texts and the date over its blanks.
+[[gnu::always_inline]] static inline void LayListLine(char* line, UserBytes r) {
+  std::memcpy(line, Pattern.Bytes, std::size_t(Pattern.Length));
+  PutColumnText(line + Pattern.CallerAt, CallerText(r));
+  PutOriginText(line + Pattern.OriginAt, r);
+  WriteDayText(line + Pattern.DateAt, FirstCallDay(r));
+}
+
+// The joined origin's fields are read in whole words, which may run on
+// past a field's text but never past the record.
+static_assert(OriginFirstOffset + 1 + OriginFirstCapacity + 24 <= UserRecordBytes);
+static_assert(OriginSecondOffset + 1 + OriginSecondCapacity + 16 <= UserRecordBytes);
+
+// Laid in the list's buffer where the line fits before its end (the room
+// that the last line's commit handed back, or else the room asked for);
+// where it does not, made here and written as any line is, which writes
+// the buffer out as it fills.
 static void WriteListLine(UserBytes r) {
-  char origin[48];
+  char* room = NextListLineRoom;
+  if (!room) room = TextLineRoom(Report.NewCallerList, Pattern.Length);
+  if (room) {
+    LayListLine(room, r);
+    NextListLineRoom = CommitTextLine(Report.NewCallerList, Pattern.Length);
+    return;
+  }
   char line[ListLineCapacity];
-  char* at = Put(line, Fixed.BeforeCaller);
-  at = PutColumn(at, CallerText(r));
-  at = Put(at, Fixed.BetweenColumns);
-  at = PutColumn(at, OriginText(r, origin));
-  at = Put(at, Fixed.BeforeDate);
-  WriteDayText(at, FirstCallDay(r));
-  at += DayTextLength;
-  WriteLine(Report.NewCallerList, std::string_view(line, std::size_t(at - line)));
+  LayListLine(line, r);
+  WriteLine(Report.NewCallerList, std::string_view(line, std::size_t(Pattern.Length)));
   CheckFileResult();
 }
 
@@ -174,9 +174,9 @@ void ScanUsers() {
   std::int64_t recordCount = RecordFileSize(Report.UserFile);
   CheckFileResult();
 
-  CallerChoice = ChoiceOf(Report.Config.CallerFieldChoice);
+  CallerOffset = OffsetOfCaller(ChoiceOf(Report.Config.CallerFieldChoice));
   OriginChoice = ChoiceOf(Report.Config.OriginFieldChoice);
-  JoinFixedPieces();
+  MakeListLinePattern();
   // Record 0 is never examined. A database without a record 1 is simply
   // empty: no record is read and the list holds only its closing lines.
   for (; Report.RecordNumber < recordCount; ++Report.RecordNumber) {
@@ -200,4 +200,61 @@ void ScanUsers() {
   Report.Concerning = Concern::NewCallerList;
   CloseText(Report.NewCallerList);
   CheckFileResult();
+}
+
+// The pattern: the fixed pieces of a list line, with blanks where the
+// columns and the date go.
+static void MakeListLinePattern() {
+  NextListLineRoom = nullptr;
+  const ColourSet& c = Report.Colours;
+  char* at = Pattern.Bytes;
+  auto put = [&at](std::string_view s) {
+    std::memcpy(at, s.data(), s.size());
+    at += s.size();
+  };
+  auto blank = [&at](int width) {
+    int start = int(at - Pattern.Bytes);
+    std::memset(at, ' ', std::size_t(width));
+    at += width;
+    return start;
+  };
+  put(c.CallerColour.View());
+  put("  ");
+  Pattern.CallerAt = blank(ColumnWidth);
+  put(c.FromLabelColour.View());
+  put(" From ");
+  put(c.OriginColour.View());
+  Pattern.OriginAt = blank(ColumnWidth);
+  put(c.FirstCalledLabelColour.View());
+  put(" First Called ");
+  put(c.OnLabelColour.View());
+  put("on ");
+  put(c.DateColour.View());
+  Pattern.DateAt = blank(DayTextLength);
+  Pattern.Length = int(at - Pattern.Bytes);
+}
+
+// Choice 1: the two origin parts joined by ", ", fitted and upper-cased,
+// without the whole joined text being made or measured: its leading blanks
+// are the first part's (a first part of blanks leaves the comma first) and
+// its trailing blanks the second part's, or, with a second part of blanks,
+// the comma's space too; past 21 characters nothing counts. The kept text
+// is put together in whole words, then upper-cased as it goes into the
+// column. Choice 2: the alternate origin as it stands. Any other choice
+// leaves the column blank.
+[[gnu::always_inline]] static inline void PutOriginText(char* column, UserBytes r) {
+  if (OriginChoice == FieldChoice::Two)
+    return PutColumnText(column, UserText(r, AlternateOriginOffset));
+  if (OriginChoice != FieldChoice::One) return;
+  std::string_view first = TrimLeftView(UserText(r, OriginFirstOffset, OriginFirstCapacity));
+  std::string_view second = TrimRightView(UserText(r, OriginSecondOffset, OriginSecondCapacity));
+  char joined[64];
+  std::size_t n = first.size() < ColumnWidth ? first.size() : std::size_t(ColumnWidth);
+  std::memcpy(joined, first.data(), 24);
+  joined[n] = ',';
+  joined[n + 1] = ' ';
+  std::memcpy(joined + n + 2, second.data(), 16);
+  std::size_t end = second.empty() ? n + 1 : n + 2 + second.size();
+  std::memset(joined + end, ' ', 24);
+  CopyUpper(column, joined, ColumnWidth);
 }

@@ -17,39 +17,7 @@ Text Made(int length, Fill fill) {
 
 }  // namespace
 
-// Eight bytes at a time: in each byte with its high bit clear (a CP437
-// letter above 0x7F keeps its case), 0x61 to 0x7A loses bit 5. No byte's
-// sum carries into the next.
-static std::uint64_t UpperWord(std::uint64_t x) {
-  constexpr std::uint64_t Ones = 0x0101010101010101u;
-  std::uint64_t low7 = x & (0x7F * Ones);
-  std::uint64_t fromA = low7 + (0x80 - 'a') * Ones;      // high bit: at least 'a'
-  std::uint64_t pastZ = low7 + (0x80 - 'z' - 1) * Ones;  // high bit: beyond 'z'
-  std::uint64_t letters = fromA & ~pastZ & ~x & (0x80 * Ones);
-  return x ^ (letters >> 2);
-}
-
-// A word of bytes at `at`, upper-cased; the words of a text may overlap, as
-// a byte upper-cased twice stays as it is.
-static void UpperWordAt(char* out, const char* from, std::size_t at) {
-  std::uint64_t x;
-  std::memcpy(&x, from + at, 8);
-  x = UpperWord(x);
-  std::memcpy(out + at, &x, 8);
-}
-
-void UpperInto(char* out, std::string_view s) {
-  std::size_t n = s.size();
-  if (n >= 8) {
-    for (std::size_t i = 0; i + 8 < n; i += 8) UpperWordAt(out, s.data(), i);
-    UpperWordAt(out, s.data(), n - 8);
-    return;
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    char c = s[i];
-    out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
-  }
-}
+void UpperInto(char* out, std::string_view s) { CopyUpper(out, s.data(), s.size()); }
 
 void FitInto(char* out, std::string_view s, int width) {
   s = TrimView(s);

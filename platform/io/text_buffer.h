@@ -60,8 +60,8 @@ void ActOnStoppedWrite(const Failure& failure);
 // termination signal is acted on, and the bytes are committed (and owed,
 // while the file settles).
 inline void CommitTextBuffer(TextBufferSlot& s, int end) {
+  if (end - s.Committed < SmallTextBuffer) return;
   int pieces = (end - s.Committed) / SmallTextBuffer;
-  if (pieces == 0) return;
   if (Signals.TerminationSignal) {
     // The first piece's write would have ended the program before it.
     CheckTermination();

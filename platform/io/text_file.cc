@@ -347,15 +347,97 @@ void SkipLine(TextFile& f) {
   }
 }
 
+namespace {
+
+// 16 bytes of a text, handled together.
+using Chunk = unsigned char __attribute__((vector_size(16)));
+
+int SumOfBytes(Chunk c) {
+  unsigned char bytes[16];
+  std::memcpy(bytes, &c, 16);
+  int sum = 0;
+  for (unsigned char b : bytes) sum += b;
+  return sum;
+}
+
+// n bytes copied from `from` to `to`; the CRs among them, counted as they
+// are copied, 16 bytes at a time.
+int CopyCountingCarriageReturns(unsigned char* to, const unsigned char* from, int n) {
+  const Chunk crs = Chunk{} + CarriageReturn;
+  int count = 0;
+  int i = 0;
+  while (n - i >= 16) {
+    // A byte of each column of chunks counts at most 255 of them.
+    int end = n - i < 255 * 16 ? i + (n - i) / 16 * 16 : i + 255 * 16;
+    Chunk counts = {};
+#pragma GCC unroll 4
+    for (; i < end; i += 16) {
+      Chunk bytes;
+      std::memcpy(&bytes, from + i, 16);
+      std::memcpy(to + i, &bytes, 16);
+      counts -= reinterpret_cast<Chunk>(bytes == crs);  // 0xFF, that is -1, where a CR is
+    }
+    count += SumOfBytes(counts);
+  }
+  for (; i < n; ++i) count += (to[i] = from[i]) == CarriageReturn;
+  return count;
+}
+
+}  // namespace
+
+// The lines from the read position that the line rule leaves as they stand
+// (text of at most `capacity` bytes, no 0x1A, CR LF, all before `limit`),
+// copied into `to`'s large buffer as one block, each byte looked at once,
+// as it is copied; committed together. The first line's length is found,
+// and the lines after it are taken to be as long, as the lines of a list
+// mostly are: they run on while each has its CR LF where the length puts
+// it, and the copy counts the block's CRs to show that they have no other.
+// Where one has, the block ends before it. Copies nothing where the first
+// line is none of these lines, or does not fit whole in `to`'s buffer: the
+// line rule and WriteLine take it.
+static void CopyVerbatimLines(TextFile& from, TextFile& to, int capacity, int limit) {
+  const unsigned char* in = BufferOf(from) + from.BufferPos;
+  int left = limit - from.BufferPos;
+  int room = LargeTextBuffer - to.BufferPos;
+  int span = left < capacity + 1 ? left : capacity + 1;
+  const void* cr = std::memchr(in, CarriageReturn, std::size_t(span));
+  if (!cr) return;
+  int length = int(static_cast<const unsigned char*>(cr) - in);
+  int size = length + 2;
+  int most = left < room ? left : room;
+  int lines = 0, bytes = 0;
+  const unsigned char lineEnd[2] = {CarriageReturn, LineFeed};
+  while (bytes + size <= most && std::memcmp(in + bytes + length, lineEnd, 2) == 0) {
+    bytes += size;
+    ++lines;
+  }
+  if (lines == 0) return;
+  TextBufferSlot& out = *to.Large.Slot;
+  if (CopyCountingCarriageReturns(out.Bytes + to.BufferPos, in, bytes) != lines) {
+    // A CR within a line: the lines before it are copied already.
+    bytes = size;
+    while (!std::memchr(in + bytes, CarriageReturn, std::size_t(length))) bytes += size;
+  }
+  from.BufferPos += bytes;
+  to.BufferPos += bytes;
+  CommitTextBuffer(out, to.BufferPos);
+}
+
 // The lines that lie whole in `from`'s buffer (text, CR and one more byte,
-// no 0x1A before the CR), copied one after another, each once, from buffer
-// to buffer; the others are left to CopyLineRead.
+// no 0x1A before the CR), copied from buffer to buffer, each once: as one
+// block where `to` has a large buffer (CopyVerbatimLines), the others one
+// after another; those left (across the buffer's end, or longer than
+// `capacity`) are CopyLineRead's.
 static void CopyBufferedLines(TextFile& from, TextFile& to, int capacity) {
   if (from.LineFeedEndsLine || from.BufferPos == from.BufferEnd) return;
   TextBefore(from, 0);  // where the buffer's next 0x1A lies
   const unsigned char* buffer = BufferOf(from);
   int limit = from.EndOfFileAt;
   while (!FileFailed() && from.BufferPos < limit) {
+    if (to.Large.Slot && to.Mode == TextMode::Output) {
+      CopyVerbatimLines(from, to, capacity, limit);
+      if (from.BufferPos == limit) return;
+    }
     const unsigned char* line = buffer + from.BufferPos;
     int span = limit - from.BufferPos;
     if (span > capacity + 1) span = capacity + 1;
@@ -458,15 +540,10 @@ void WriteInteger(TextFile& f, std::int64_t value) {
 void WriteLineEnd(TextFile& f) { WriteText(f, "\r\n"); }
 
 void WriteLine(TextFile& f, std::string_view s) {
-  TextBufferSlot* large = f.Large.Slot;
-  if (large && f.Mode == TextMode::Output && !FileFailed() &&
-      s.size() + 2 <= std::size_t(LargeTextBuffer - f.BufferPos)) {
-    unsigned char* at = large->Bytes + f.BufferPos;
-    if (!s.empty()) std::memcpy(at, s.data(), s.size());
-    at[s.size()] = CarriageReturn;
-    at[s.size() + 1] = LineFeed;
-    f.BufferPos += int(s.size()) + 2;
-    return CommitTextBuffer(*large, f.BufferPos);
+  if (char* room = TextLineRoom(f, int(s.size()))) {
+    if (!s.empty()) std::memcpy(room, s.data(), s.size());
+    CommitTextLine(f, int(s.size()));
+    return;
   }
   WriteText(f, s);
   WriteLineEnd(f);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/base/runtime.h"
 #include "platform/base/short_string.h"
 #include "platform/base/whole_file.h"
 #include "platform/dos/dos_files.h"
@@ -135,3 +136,28 @@ void WriteInteger(TextFile& f, std::int64_t value);
 void WriteLineEnd(TextFile& f);
 // The text, then CR LF.
 void WriteLine(TextFile& f, std::string_view s);
+// A line laid down in place: room in f's large buffer for `length` bytes
+// and the CR LF after them, or null where WriteLine must write the line (no
+// large buffer, not open for writing, a failure held, or too little room
+// left before the buffer's end, where WriteLine writes the buffer out as it
+// always does). The line's bytes go at the room; CommitTextLine then adds
+// its CR LF and takes it into the stream, as WriteLine would have, and
+// hands back the room for a next line as long where the buffer has it (a
+// write to f in between takes that room away), else null.
+inline char* TextLineRoom(TextFile& f, int length) {
+  TextBufferSlot* large = f.Large.Slot;
+  if (!large || f.Mode != TextMode::Output || FileFailed() ||
+      length + 2 > LargeTextBuffer - f.BufferPos)
+    return nullptr;
+  return reinterpret_cast<char*>(large->Bytes + f.BufferPos);
+}
+inline char* CommitTextLine(TextFile& f, int length) {
+  TextBufferSlot& large = *f.Large.Slot;
+  unsigned char* at = large.Bytes + f.BufferPos;
+  at[length] = 0x0D;
+  at[length + 1] = 0x0A;
+  f.BufferPos += length + 2;
+  CommitTextBuffer(large, f.BufferPos);
+  return length + 2 <= LargeTextBuffer - f.BufferPos ? reinterpret_cast<char*>(at + length + 2)
+                                                     : nullptr;
+}

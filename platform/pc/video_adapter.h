@@ -9,19 +9,23 @@
 
 enum class AdapterKind : std::uint8_t { Mda, Cga, Ega, Vga };
 
+// All zero until a program's start puts it in its power-on state
+// (ResetAdapter, through the terminal view's start or a layer's reset): the
+// 64 KiB of video memory are then no initialised data of the program's file
+// to be read in, but zero pages, set once at start.
 struct VideoAdapter {
-  AdapterKind Kind = AdapterKind::Vga;
-  bool ColourDisplay = true;
-  std::uint8_t Mode = 3;
-  std::uint8_t Columns = 80;
-  std::uint8_t Rows = 25;
+  AdapterKind Kind{};
+  bool ColourDisplay = false;
+  std::uint8_t Mode = 0;
+  std::uint8_t Columns = 0;
+  std::uint8_t Rows = 0;
   // The size that modes 2, 3 and 7 take when set (the terminal's size).
-  std::uint8_t ModeColumns = 80;
-  std::uint8_t ModeRows = 25;
+  std::uint8_t ModeColumns = 0;
+  std::uint8_t ModeRows = 0;
   std::uint8_t ActivePage = 0;
   std::uint8_t CursorColumn[8] = {};  // 0-based, per page
   std::uint8_t CursorRow[8] = {};
-  std::uint16_t CursorType = 0x0607;  // start line (bit 5: cursor off) << 8 | end line
+  std::uint16_t CursorType = 0;  // start line (bit 5: cursor off) << 8 | end line
   // Video memory for segments 0xB000 to 0xBFFF: byte (segment - 0xB000) * 16 + offset.
   std::uint8_t Memory[0x10000] = {};
   // Not video state: who is told of changes, and how many batches are open.

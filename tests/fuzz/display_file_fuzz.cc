@@ -74,10 +74,12 @@ void WriteWithPendingSettings() {
   // files it opened, not by their names.
   AssignRecordFile(Report.UserFile, Report.UserFilePath.View());
   ResetRecordFile(Report.UserFile, UserRecordSize);
+  Report.Files.UserFile = Report.UserFile.Identity;
   CloseRecordFile(Report.UserFile);
   CheckFileResult();
   AssignText(Report.NewCallerList, NewCallerListName);
   RewriteTextExclusive(Report.NewCallerList, nullptr, 0);
+  Report.Files.List = Report.NewCallerList.Identity;
   WriteText(Report.NewCallerList, Pending.List);
   CloseText(Report.NewCallerList);
   CheckFileResult();

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -391,6 +392,177 @@ TEST_F(TextFileTest, ARefusedWriteKeepsWhatTheSystemTook) {
   EXPECT_EQ(ReadFile("OUT.TXT"), std::string(1000, 'x'));
   TakeFileResult();
   CloseText(f);
+}
+
+// A list of `count` lines of `length` bytes, each with CR LF, its letters
+// shifted from line to line.
+std::string EqualLines(int count, int length) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) {
+    for (int j = 0; j < length; ++j) bytes += char('a' + (i + j) % 26);
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+// The copy of one file into another, as the display file copies the list,
+// goes in blocks where the lines stand as they are and line by line where
+// they do not: what it writes is what the line rule reads (at most 255
+// bytes of a line, each then with CR LF), the lines that cross either
+// file's 64 KiB buffer included. The destination starts with 0 or 1000
+// bytes, so that its buffer's end falls elsewhere than the source's.
+TEST_F(TextFileTest, CopyLinesWritesTheLinesTheLineRuleReads) {
+  const std::string lines = EqualLines(2000, 105);  // 214,000 bytes
+  auto at = [&](int line, int offset) { return std::size_t(line * 107 + offset); };
+  std::string mixed;
+  for (int i = 0; i < 3000; ++i) mixed += EqualLines(1, i * 7 % 300);
+  struct Case {
+    const char* what;
+    std::string list;
+  } cases[] = {
+      {"equal lines", lines},
+      {"a CR inside one of them", std::string(lines).replace(at(900, 50), 1, "\r")},
+      {"a lone CR", std::string(lines).replace(at(900, 106), 1, "Q")},
+      {"a lone LF inside one", std::string(lines).replace(at(900, 50), 1, "\n")},
+      {"a Ctrl-Z inside one", std::string(lines).replace(at(700, 10), 1, "\x1a")},
+      {"a Ctrl-Z that starts one", std::string(lines).replace(at(1200, 0), 1, "\x1a")},
+      {"lines of 255 bytes", EqualLines(600, 255)},
+      {"lines of 256 bytes, cut", EqualLines(600, 256)},
+      {"empty lines", EqualLines(40000, 0)},
+      {"a last line without its CR LF", lines + "the last"},
+      {"lines of many lengths", mixed},
+  };
+  for (const Case& c : cases) {
+    WriteFile("IN.TXT", c.list);
+    std::vector<std::string> read = ReadAllLines("IN.TXT", false);
+    for (int before : {0, 1000}) {
+      SCOPED_TRACE(std::string(c.what) + ", after " + std::to_string(before) + " bytes");
+      TextFile from, to;
+      AssignText(from, "IN.TXT");
+      ResetText(from);
+      AssignText(to, "OUT.TXT");
+      RewriteText(to);
+      WriteText(to, std::string(before, '#'));
+      CopyLines(from, to, 255);
+      CloseText(from);
+      CloseText(to);
+      ASSERT_EQ(Runtime.FileResult.Code, 0);
+      std::string expected(before, '#');
+      for (const std::string& line : read) expected += line + "\r\n";
+      std::string written = ReadFile("OUT.TXT");
+      ASSERT_EQ(written.size(), expected.size());
+      EXPECT_TRUE(written == expected);
+    }
+  }
+}
+
+// Lines laid in place are the lines WriteLine writes: where a line does not
+// fit before the buffer's end there is no room, and WriteLine writes it
+// across; the room that a commit hands back is the room asked for next.
+TEST_F(TextFileTest, LinesLaidInPlaceAreTheLinesWritten) {
+  TextFile f;
+  AssignText(f, "OUT.TXT");
+  RewriteText(f);
+  const std::string lines = EqualLines(1500, 105);  // across two buffers' ends
+  char* handedBack = nullptr;
+  int laid = 0;
+  for (std::size_t at = 0; at < lines.size(); at += 107) {
+    std::string line = lines.substr(at, 105);
+    char* room = TextLineRoom(f, 105);
+    if (handedBack) {
+      EXPECT_EQ(handedBack, room) << at;
+    }
+    handedBack = nullptr;
+    if (room) {
+      std::memcpy(room, line.data(), line.size());
+      handedBack = CommitTextLine(f, 105);
+      ++laid;
+    } else {
+      WriteLine(f, line);
+    }
+  }
+  CloseText(f);
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
+  EXPECT_EQ(laid, 1500 - 2);  // one line across each buffer's end
+  EXPECT_TRUE(ReadFile("OUT.TXT") == lines);
+}
+
+TEST_F(TextFileTest, NoRoomForALineWhereWriteLineMustWriteIt) {
+  TextFile closed, input, device, full, failed;
+  AssignText(closed, "CLOSED.TXT");
+  EXPECT_EQ(TextLineRoom(closed, 10), nullptr) << "not open";
+  WriteFile("IN.TXT", "text\r\n");
+  AssignText(input, "IN.TXT");
+  ResetText(input);
+  EXPECT_EQ(TextLineRoom(input, 10), nullptr) << "open for reading";
+  CloseText(input);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  {
+    Redirected output(STDOUT_FILENO, pipeEnds[1]);
+    AssignText(device, "");
+    RewriteText(device);
+    EXPECT_EQ(TextLineRoom(device, 10), nullptr) << "a pipe's 128 bytes";
+  }
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+  AssignText(full, "FULL.TXT");
+  RewriteText(full);
+  EXPECT_NE(TextLineRoom(full, LargeTextBuffer - 2), nullptr);
+  EXPECT_EQ(TextLineRoom(full, LargeTextBuffer - 1), nullptr) << "longer than the buffer";
+  WriteText(full, std::string(LargeTextBuffer - 100, 'x'));
+  EXPECT_NE(TextLineRoom(full, 98), nullptr);
+  EXPECT_EQ(TextLineRoom(full, 99), nullptr) << "past the buffer's end";
+  char* last = TextLineRoom(full, 96);
+  ASSERT_NE(last, nullptr);
+  std::memset(last, 'y', 96);
+  EXPECT_EQ(CommitTextLine(full, 96), nullptr) << "the buffer full";
+  CloseText(full);
+  EXPECT_EQ(ReadFile("FULL.TXT"),
+            std::string(LargeTextBuffer - 100, 'x') + std::string(96, 'y') + "\r\n");
+  AssignText(failed, "FAILED.TXT");
+  RewriteText(failed);
+  SetFileResult(101);
+  EXPECT_EQ(TextLineRoom(failed, 10), nullptr) << "a failure held";
+  TakeFileResult();
+  CloseText(failed);
+}
+
+// A noted termination is acted on by a laid line or a copied block where a
+// 128-byte buffer would have been written, before its bytes are committed:
+// the file written in place keeps the whole pieces from before. (The copy's
+// first line goes by the line rule, and its CR LF crosses no piece's end.)
+TEST_F(TextFileTest, ATerminationEndsALaidLineOrACopiedBlockBeforeItsPieces) {
+  WriteFile("IN.TXT", EqualLines(100, 105));
+  static void (*const steps[])() = {
+      [] {
+        static TextFile f;
+        AssignText(f, "OUT.TXT");
+        RewriteText(f);
+        WriteText(f, std::string(266, 'b'));
+        Signals.TerminationSignal = SIGTERM;
+        std::memset(TextLineRoom(f, 150), 'a', 150);
+        CommitTextLine(f, 150);
+      },
+      [] {
+        static TextFile from, to;
+        AssignText(from, "IN.TXT");
+        ResetText(from);
+        AssignText(to, "OUT.TXT");
+        RewriteText(to);
+        WriteText(to, std::string(266, 'b'));
+        Signals.TerminationSignal = SIGTERM;
+        CopyLines(from, to, 255);
+      },
+  };
+  for (auto step : steps) {
+    RunEndStep(step);
+    EXPECT_EQ(Runtime.ExitCode, 128 + SIGTERM);
+    SettleTextFiles();
+    EXPECT_EQ(ReadFile("OUT.TXT"), std::string(256, 'b'));
+    ResetRuntime();
+    ClearPendingSignals();
+  }
 }
 
 TEST_F(TextFileTest, AnEmptyNameIsTheStandardInput) {
