@@ -12,6 +12,7 @@
 #include "platform/program/program.h"
 #include "report/command_line.h"
 #include "report/user_record.h"
+#include "util/calendar.h"
 #include "vevede/vevede.h"
 
 struct ProgramConfig {
@@ -168,8 +169,12 @@ void WriteDisplayFile();
 // do, told on standard output (report/check.cc).
 void CheckRun();
 // Whether a record is a new caller's: first call not later than today, and
-// at most DaysWindow days back.
-bool IsNewCaller(UserBytes r);
+// at most DaysWindow days back; a negative window selects nobody. Compared
+// as whole numbers, without wrap-around.
+inline bool IsNewCaller(UserBytes r) {
+  std::int32_t first = FirstCallDay(r);
+  return first <= TodayDay && TodayDay - first <= Report.Config.DaysWindow;
+}
 
 // "MM/DD/YY" and four spaces.
 ShortString<255> FormatDayText(std::uint16_t day);

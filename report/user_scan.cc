@@ -47,12 +47,12 @@ static char* NextListLineRoom;
 static void MakeListLinePattern();
 [[gnu::always_inline]] static inline void PutOriginText(char* column, UserBytes r);
 
-// Not later than today, and at most DaysWindow days back; a negative window
-// selects nobody. Compared as whole numbers, without wrap-around.
-bool IsNewCaller(UserBytes r) {
-  std::int32_t first = FirstCallDay(r);
-  return first <= TodayDay && TodayDay - first <= Report.Config.DaysWindow;
-}
+// The records that the read-ahead window holds are taken in one run, each
+// as the scan's loop takes one, but with the window's checks made once
+// (after ScanUsers, so that the loop's checks keep their places: a run-time
+// error's place is where it is checked). Which records are new is
+// IsNewCaller's to say, the check's rule too.
+static std::int64_t ScanWindowRun(std::int64_t recordCount);
 
 // The field choices of GREET.CFG, read once for the scan. Kept: they are
 // compared as whole texts, so " 1" or "01" matches neither.
@@ -104,7 +104,7 @@ static_assert(OriginSecondOffset + 1 + OriginSecondCapacity + 16 <= UserRecordBy
 // that the last line's commit handed back, or else the room asked for);
 // where it does not, made here and written as any line is, which writes
 // the buffer out as it fills.
-static void WriteListLine(UserBytes r) {
+[[gnu::always_inline]] static inline void WriteListLine(UserBytes r) {
   char* room = NextListLineRoom;
   if (!room) room = TextLineRoom(Report.NewCallerList, Pattern.Length);
   if (room) {
@@ -179,7 +179,7 @@ void ScanUsers() {
   MakeListLinePattern();
   // Record 0 is never examined. A database without a record 1 is simply
   // empty: no record is read and the list holds only its closing lines.
-  for (; Report.RecordNumber < recordCount; ++Report.RecordNumber) {
+  for (; ScanWindowRun(recordCount) < recordCount; ++Report.RecordNumber) {
     SeekRecord(Report.UserFile, Report.RecordNumber);
     CheckFileResult();
     UserBytes record = ReadRecordBytes(Report.UserFile, Record.Bytes);
@@ -200,6 +200,32 @@ void ScanUsers() {
   Report.Concerning = Concern::NewCallerList;
   CloseText(Report.NewCallerList);
   CheckFileResult();
+}
+
+// The records that the read-ahead window holds from the scan's place on,
+// each taken as the loop of ScanUsers takes it, a pending termination acted
+// on first, but with the window's checks made once for them all. Gives the
+// place of the first record left to read one by one.
+static std::int64_t ScanWindowRun(std::int64_t recordCount) {
+  RecordFile& users = Report.UserFile;
+  std::int64_t count;
+  UserBytes record =
+      RecordsInWindow(users, Report.RecordNumber, recordCount - Report.RecordNumber, count);
+  if (count == 0) return Report.RecordNumber;
+  for (;;) {
+    CheckTermination();
+    if (IsNewCaller(record)) {
+      Report.Concerning = Concern::NewCallerList;
+      WriteListLine(record);
+      ++Report.NewCallerCount;
+      Report.Concerning = Concern::UserFile;
+    }
+    if (--count == 0) break;
+    ++Report.RecordNumber;
+    record += UserRecordSize;
+  }
+  PassWindowRecord(users, Report.RecordNumber * users.RecordSize);
+  return ++Report.RecordNumber;
 }
 
 // The pattern: the fixed pieces of a list line, with blanks where the

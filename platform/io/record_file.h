@@ -104,6 +104,23 @@ inline const unsigned char* ReadRecordBytes(RecordFile& f, void* buffer) {
   }
   return ReadRecordByCall(f, buffer);
 }
+// The records from recordNumber on, at most `wanted`, that SeekRecord and
+// ReadRecordBytes would give one after another from the window without a
+// call, checked once for them all: their count in `count` (0: none, read
+// the record as usual) and the first one's bytes, each next one RecordSize
+// bytes on. The caller acts on a pending termination before each record it
+// takes, as those two do, and passes the last one with PassWindowRecord.
+inline const unsigned char* RecordsInWindow(const RecordFile& f, std::int64_t recordNumber,
+                                            std::int64_t wanted, std::int64_t& count) {
+  count = 0;
+  if (FileFailed() || !f.Open || !WindowReaches(f, recordNumber)) return nullptr;
+  std::int64_t at = recordNumber * f.RecordSize - ReadAhead.Start;
+  if (at < 0 || at + f.RecordSize > ReadAhead.Filled) return nullptr;
+  count = (ReadAhead.Filled - at) / f.RecordSize;
+  if (count > f.WindowRecords - recordNumber) count = f.WindowRecords - recordNumber;
+  if (count > wanted) count = wanted;
+  return ReadAhead.Bytes + at;
+}
 // The same read, always into buffer.
 void ReadRecord(RecordFile& f, void* buffer);
 void CloseRecordFile(RecordFile& f);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
+
 #include "greet_run.h"
 
 namespace {
@@ -309,6 +311,29 @@ TEST(Scan, DatabaseBeyondSixteenBitRecordNumbers) {
   ASSERT_GE(list.size(), lastLines.size());
   EXPECT_EQ(list.substr(list.size() - lastLines.size()), lastLines);
   EXPECT_EQ(list.size(), 32769u * 81 + lastLines.size());
+}
+
+// The database is read 64 KiB (89 records) at a time: new callers at the
+// first and last records of each piece, and at the very last, are listed in
+// order, and the old ones between them are not.
+TEST(Scan, NewCallersAtTheEdgesOfEachRead) {
+  RunDir dir;
+  dir.WriteConfig();
+  dir.WriteColours();
+  MakeDirs(dir / "BBS/DATA");
+  const int records = 300;
+  const std::set<int> fresh = {1, 2, 89, 90, 178, 179, 267, 268, 299};
+  std::string db = Record({{4, "\x05Sysop"}}, Today);
+  std::string expected;
+  for (int i = 1; i < records; ++i) {
+    std::string name = "R" + std::to_string(i);
+    bool isNew = fresh.count(i) != 0;
+    db += Record({{4, std::string(1, char(name.size())) + name}}, isNew ? Today : Today - 100);
+    if (isNew) expected += Line(name, ",", "03/10/24");
+  }
+  WriteFile(dir.UsersPath(), db);
+  ASSERT_EQ(RunGreet(dir.Path).ExitCode, 0);
+  EXPECT_EQ(dir.List(), expected + "\r\n" + ClosingLine(int(fresh.size()), 7));
 }
 
 TEST(Scan, MissingDatabaseOrDirectory) {

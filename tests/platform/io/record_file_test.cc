@@ -139,6 +139,77 @@ TEST_F(RecordFileTest, TheWindowEndsAtTheCountedRecords) {
   CloseRecordFile(f_);
 }
 
+// A run of the records that the window holds is what reading them one by
+// one would give without a call: it ends at the window's end, at the
+// records counted and at the number wanted, and none is given outside the
+// window, on a kept failure or for a file that no longer holds the window.
+// Passing its last record leaves the file where reading them would.
+TEST_F(RecordFileTest, ARunOfTheRecordsInTheWindow) {
+  WriteFile("USERS.DAT", NumberedRecords(300));
+  WriteFile("OTHER.DAT", NumberedRecords(100));
+  AssignRecordFile(f_, "USERS.DAT");
+  ResetRecordFile(f_, Size);
+  ASSERT_EQ(RecordFileSize(f_), 300);
+  char record[Size];
+  ASSERT_EQ(ReadRecordAt(f_, 1, record), 0);  // the window: records 1 to 89
+
+  struct Case {
+    std::int64_t From, Wanted, Count;
+  };
+  for (Case c : {Case{1, 1000, 89}, Case{50, 1000, 40}, Case{50, 5, 5}, Case{89, 1000, 1},
+                 Case{90, 1000, 0}, Case{0, 1000, 0}, Case{-1, 1000, 0}}) {
+    SCOPED_TRACE(c.From);
+    std::int64_t count = -1;
+    const unsigned char* first = RecordsInWindow(f_, c.From, c.Wanted, count);
+    EXPECT_EQ(count, c.Count);
+    if (count == 0) continue;
+    EXPECT_EQ(NumberIn(reinterpret_cast<const char*>(first)), std::to_string(c.From));
+    EXPECT_EQ(NumberIn(reinterpret_cast<const char*>(first + (count - 1) * Size)),
+              std::to_string(c.From + count - 1));
+  }
+
+  std::int64_t count;
+  RecordsInWindow(f_, 10, 20, count);
+  ASSERT_EQ(count, 20);
+  PassWindowRecord(f_, 29 * std::int64_t(Size));
+  ReadRecord(f_, record);
+  ASSERT_EQ(Runtime.FileResult.Code, 0);
+  EXPECT_EQ(NumberIn(record), "30");
+
+  SetFileFailure(CodeFailure(100));
+  EXPECT_EQ(RecordsInWindow(f_, 40, 10, count), nullptr);
+  EXPECT_EQ(count, 0);
+  TakeFileResult();
+
+  RecordFile other;
+  AssignRecordFile(other, "OTHER.DAT");
+  ResetRecordFile(other, Size);
+  ASSERT_EQ(RecordFileSize(other), 100);
+  ASSERT_EQ(ReadRecordAt(other, 5, record), 0);  // the window is the other file's now
+  RecordsInWindow(f_, 40, 10, count);
+  EXPECT_EQ(count, 0);
+  RecordsInWindow(other, 5, 1000, count);
+  EXPECT_EQ(count, 89);
+  CloseRecordFile(other);
+  CloseRecordFile(f_);
+}
+
+// The window ends at the counted records for a run too.
+TEST_F(RecordFileTest, ARunEndsAtTheCountedRecords) {
+  WriteFile("USERS.DAT", NumberedRecords(10));
+  AssignRecordFile(f_, "USERS.DAT");
+  ResetRecordFile(f_, Size);
+  ASSERT_EQ(RecordFileSize(f_), 10);
+  char record[Size];
+  ASSERT_EQ(ReadRecordAt(f_, 3, record), 0);
+  std::int64_t count;
+  RecordsInWindow(f_, 3, 1000, count);
+  EXPECT_EQ(count, 7);
+  CloseRecordFile(f_);
+  RecordsInWindow(f_, 3, 1000, count);
+  EXPECT_EQ(count, 0);
+}
+
 // The last file opened holds the window; another one still reads its own
 // records right, one by one.
 TEST_F(RecordFileTest, TwoFilesOpenAtOnce) {
