@@ -24,10 +24,40 @@ void ResetAdapter(AdapterKind kind, bool colourDisplay, std::uint8_t mode, std::
 }
 
 void FillVideoMemory(std::uint8_t character, std::uint8_t attribute) {
-  for (std::size_t i = 0; i < sizeof Adapter.Memory; i += 2) {
-    Adapter.Memory[i] = character;
-    Adapter.Memory[i + 1] = attribute;
+  Adapter.FillCharacter = character;
+  Adapter.FillAttribute = attribute;
+  Adapter.FilledPages = 0;
+}
+
+constexpr std::uint32_t VideoPageShift = 12;  // 4 KiB: the system's page
+
+// The pages of the bytes from index to last, each filled as the last fill
+// left it if it was not reached since.
+static void FillPagesOf(std::uint32_t index, std::uint32_t last) {
+  for (std::uint32_t page = index >> VideoPageShift; page <= last >> VideoPageShift; ++page) {
+    std::uint16_t bit = std::uint16_t(1u << page);
+    if (Adapter.FilledPages & bit) continue;
+    std::uint8_t* bytes = Adapter.Memory + (page << VideoPageShift);
+    for (std::uint32_t i = 0; i < (1u << VideoPageShift); i += 2) {
+      bytes[i] = Adapter.FillCharacter;
+      bytes[i + 1] = Adapter.FillAttribute;
+    }
+    Adapter.FilledPages |= bit;
   }
+}
+
+static inline std::uint8_t* Reach(std::uint32_t index, std::uint32_t length) {
+  std::uint32_t last = index + length - 1;
+  std::uint16_t wanted = std::uint16_t(((2u << (last >> VideoPageShift)) - 1) &
+                                       ~((1u << (index >> VideoPageShift)) - 1));
+  if ((Adapter.FilledPages & wanted) != wanted) FillPagesOf(index, last);
+  return Adapter.Memory + index;
+}
+
+std::uint8_t* VideoBytes(std::uint32_t index, std::uint32_t length) {
+  if (length == 0 || index >= sizeof Adapter.Memory || length > sizeof Adapter.Memory - index)
+    return nullptr;
+  return Reach(index, length);
 }
 
 // Pages are 2 KB (40 columns) or 4 KB apart, as the BIOS lays out 40x25 and
@@ -60,15 +90,20 @@ static long MemoryIndex(std::uint16_t segment, std::uint16_t offset) {
 
 std::uint8_t ReadVideoByte(std::uint16_t segment, std::uint16_t offset) {
   long i = MemoryIndex(segment, offset);
-  return i < 0 ? 0xFF : Adapter.Memory[i];  // no memory answers there
+  return i < 0 ? 0xFF : *Reach(std::uint32_t(i), 1);  // no memory answers there
 }
 
 void WriteVideoByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
   long i = MemoryIndex(segment, offset);
-  if (i >= 0) Adapter.Memory[i] = value;
+  if (i >= 0) *Reach(std::uint32_t(i), 1) = value;
 }
 
 std::uint16_t ReadVideoWord(std::uint16_t segment, std::uint16_t offset) {
+  long i = MemoryIndex(segment, offset);
+  if (i >= 0 && i + 1 < long(sizeof Adapter.Memory) && offset != 0xFFFF) {
+    const std::uint8_t* cell = Reach(std::uint32_t(i), 2);
+    return std::uint16_t(cell[0] | cell[1] << 8);
+  }
   return ReadVideoByte(segment, offset) |
          std::uint16_t(ReadVideoByte(segment, std::uint16_t(offset + 1)) << 8);
 }
@@ -81,7 +116,7 @@ void WriteVideoWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t c
 std::uint8_t* CellPointer(std::uint8_t page, std::uint8_t column, std::uint8_t row) {
   if (column >= Adapter.Columns || row >= Adapter.Rows || page > 7) return nullptr;
   std::uint32_t i = CellAddress(page, column, row);
-  return i + 1 < sizeof Adapter.Memory ? &Adapter.Memory[i] : nullptr;
+  return i + 1 < sizeof Adapter.Memory ? Reach(i, 2) : nullptr;
 }
 
 std::uint8_t* RowCells(std::uint8_t page, std::uint8_t row, std::uint8_t first, std::uint8_t last) {

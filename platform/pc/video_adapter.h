@@ -26,8 +26,13 @@ struct VideoAdapter {
   std::uint8_t CursorColumn[8] = {};  // 0-based, per page
   std::uint8_t CursorRow[8] = {};
   std::uint16_t CursorType = 0;  // start line (bit 5: cursor off) << 8 | end line
-  // Video memory for segments 0xB000 to 0xBFFF: byte (segment - 0xB000) * 16 + offset.
+  // Video memory for segments 0xB000 to 0xBFFF: byte (segment - 0xB000) * 16 + offset,
+  // reached through VideoBytes and the functions below, never directly: a
+  // fill reaches each 4 KiB page only when the page is first reached after
+  // it, so that a program's start touches the one page its screen shows.
   std::uint8_t Memory[0x10000] = {};
+  std::uint8_t FillCharacter = 0, FillAttribute = 0;  // of the last fill
+  std::uint16_t FilledPages = 0;  // bit n: page n holds what the last fill left, or later writes
   // Not video state: who is told of changes, and how many batches are open.
   void (*ChangeHook)() = nullptr;
   int OpenBatches = 0;
@@ -63,6 +68,9 @@ std::uint8_t* CellPointer(std::uint8_t page, std::uint8_t column, std::uint8_t r
 std::uint8_t* RowCells(std::uint8_t page, std::uint8_t row, std::uint8_t first, std::uint8_t last);
 // Fills all of video memory with one character and attribute.
 void FillVideoMemory(std::uint8_t character, std::uint8_t attribute);
+// Video memory's bytes from `index` (of Memory), `length` of them, made
+// current; null past the memory's end.
+std::uint8_t* VideoBytes(std::uint32_t index, std::uint32_t length);
 
 // Direct access to video memory by real-mode segment and offset.
 std::uint8_t ReadVideoByte(std::uint16_t segment, std::uint16_t offset);

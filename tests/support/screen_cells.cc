@@ -11,8 +11,8 @@ std::uint32_t Address(int column, int row) {
 
 }  // namespace
 
-std::uint8_t CharAt(int column, int row) { return Adapter.Memory[Address(column, row)]; }
-std::uint8_t AttrAt(int column, int row) { return Adapter.Memory[Address(column, row) + 1]; }
+std::uint8_t CharAt(int column, int row) { return *VideoBytes(Address(column, row), 1); }
+std::uint8_t AttrAt(int column, int row) { return *VideoBytes(Address(column, row) + 1, 1); }
 
 Cell CellAt(int column, int row) {
   const std::uint8_t* p = CellPointer(0, static_cast<std::uint8_t>(column - 1),
@@ -35,28 +35,32 @@ std::string RowText(int row) {
 }
 
 std::uint8_t PageCharAt(std::uint8_t page, int column, int row) {
-  return Adapter.Memory[CellAddress(page, static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row))];
+  return *VideoBytes(
+      CellAddress(page, static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row)), 1);
 }
 
 std::uint8_t PageAttrAt(std::uint8_t page, int column, int row) {
-  return Adapter.Memory[CellAddress(page, static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row)) + 1];
+  return *VideoBytes(
+      CellAddress(page, static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row)) + 1, 1);
 }
 
 void PutCell(int column, int row, std::uint8_t character, std::uint8_t attribute) {
   std::uint32_t cell = CellAddress(Adapter.ActivePage, static_cast<std::uint8_t>(column),
                                    static_cast<std::uint8_t>(row));
-  Adapter.Memory[cell] = character;
-  Adapter.Memory[cell + 1] = attribute;
+  *VideoBytes(cell, 1) = character;
+  *VideoBytes(cell + 1, 1) = attribute;
 }
 
 void PutText(int column, int row, const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i)
-    Adapter.Memory[CellAddress(Adapter.ActivePage, static_cast<std::uint8_t>(column + i),
-                               static_cast<std::uint8_t>(row))] = static_cast<std::uint8_t>(text[i]);
+    *VideoBytes(CellAddress(Adapter.ActivePage, static_cast<std::uint8_t>(column + i),
+                            static_cast<std::uint8_t>(row)),
+                1) = static_cast<std::uint8_t>(text[i]);
 }
 
 std::string ScreenBytes() {
-  return std::string(reinterpret_cast<const char*>(Adapter.Memory), sizeof Adapter.Memory);
+  return std::string(reinterpret_cast<const char*>(VideoBytes(0, sizeof Adapter.Memory)),
+                     sizeof Adapter.Memory);
 }
 
 Cell SnapshotCell(const std::string& screen, int column, int row) {

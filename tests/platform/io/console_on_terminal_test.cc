@@ -64,6 +64,6 @@ TEST(TerminalView, AGoneTerminalIsIgnored) {
   terminal.Master = -1;
   ConsoleWrite("still here");
   EndTerminalView();
-  EXPECT_EQ(Adapter.Memory[0x8000], 's');
+  EXPECT_EQ(*VideoBytes(0x8000, 1), 's');
   EXPECT_EQ(Terminal.Kind, ViewKind::None);
 }

@@ -14,8 +14,8 @@ static void FillScreen() {
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column) {
       std::uint32_t cell = CellAddress(0, std::uint8_t(column - 1), std::uint8_t(row - 1));
-      Adapter.Memory[cell] = std::uint8_t('a' + row % 26);
-      Adapter.Memory[cell + 1] = 0x07;
+      *VideoBytes(cell, 1) = std::uint8_t('a' + row % 26);
+      *VideoBytes(cell + 1, 1) = 0x07;
     }
 }
 class ConsoleTest : public ::testing::Test {
@@ -154,10 +154,10 @@ TEST_F(ConsoleTest, DirectAndBiosWritesLeaveTheSameScreen) {
     SetTextAttribute(0x3A);
     for (int i = 0; i < 3; ++i) ConsoleWrite(text);
     if (directVideo) {
-      std::memcpy(direct, &Adapter.Memory[0x8000], sizeof direct);
+      std::memcpy(direct, VideoBytes(0x8000, sizeof direct), sizeof direct);
     } else {
-      EXPECT_EQ(std::memcmp(direct, &Adapter.Memory[0x8000], sizeof direct), 0);
-      EXPECT_EQ(Adapter.Memory[0x9000 + ((10 - 1) * 80 + 19) * 2], 0x20);
+      EXPECT_EQ(std::memcmp(direct, VideoBytes(0x8000, sizeof direct), sizeof direct), 0);
+      EXPECT_EQ(*VideoBytes(0x9000 + ((10 - 1) * 80 + 19) * 2, 1), 0x20);
     }
   }
   EXPECT_EQ(RowText(12, 20, 40), "and more of it       ");
@@ -203,7 +203,7 @@ TEST(ConsoleStartup, ModeAttributeAndVideoFlags) {
     // The cell under the cursor gives the attribute, blink cleared.
     Adapter.CursorColumn[0] = 4;
     Adapter.CursorRow[0] = 2;
-    Adapter.Memory[CellAddress(0, 4, 2) + 1] = 0x9E;
+    *VideoBytes(CellAddress(0, 4, 2) + 1, 1) = 0x9E;
     Console.DirectVideo = false;
     ConsoleStartup();
     EXPECT_EQ(Adapter.Mode, c.modeAfter);

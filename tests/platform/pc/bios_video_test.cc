@@ -59,7 +59,7 @@ TEST(BiosVideo, GetModeAndSetMode) {
   } cases[] = {{0, 40, 25, 0x0607}, {1, 40, 25, 0x0607}, {2, 80, 25, 0x0607},
                {3, 80, 25, 0x0607}, {7, 80, 25, 0x0B0C}};
   for (const Case& c : cases) {
-    Adapter.Memory[CellAddress(1, 3, 3)] = 'X';
+    *VideoBytes(CellAddress(1, 3, 3), 1) = 'X';
     Adapter.CursorRow[4] = 7;
     Adapter.ActivePage = 1;
     Call(c.mode);
@@ -69,7 +69,7 @@ TEST(BiosVideo, GetModeAndSetMode) {
     EXPECT_EQ(Adapter.CursorType, c.cursorType);
     EXPECT_EQ(Adapter.ActivePage, 0);
     EXPECT_EQ(Adapter.CursorRow[4], 0);
-    EXPECT_EQ(Adapter.Memory[0x9000 + 3 * 2], 0x20);  // every page is cleared
+    EXPECT_EQ(*VideoBytes(0x9000 + 3 * 2, 1), 0x20);  // every page is cleared
     EXPECT_EQ(Call(0x0F00).AL, c.mode);
   }
 }
@@ -124,7 +124,7 @@ TEST(BiosVideo, WriteAndReadCellsAtTheCursor) {
 
 TEST(BiosVideo, TeletypeOutput) {
   ResetAdapter(AdapterKind::Vga, true, 3, 80, 25);
-  Adapter.Memory[CellAddress(0, 0, 0) + 1] = 0x1E;
+  *VideoBytes(CellAddress(0, 0, 0) + 1, 1) = 0x1E;
   for (char c : std::string("ab\bC\a\r") + "x\n") Call(std::uint16_t(0x0E00 | std::uint8_t(c)));
   EXPECT_EQ(PageCharAt(0, 0, 0), 'x');
   EXPECT_EQ(PageAttrAt(0, 0, 0), 0x1E);  // the glyph keeps the cell's attribute
@@ -138,9 +138,9 @@ TEST(BiosVideo, TeletypeOutput) {
 
   // Wrapping off the last row scrolls the whole page, the new row in the
   // attribute under the cursor.
-  Adapter.Memory[CellAddress(0, 0, 0)] = 'T';
-  Adapter.Memory[CellAddress(0, 5, 1)] = 'S';
-  Adapter.Memory[CellAddress(0, 0, 24) + 1] = 0x4F;
+  *VideoBytes(CellAddress(0, 0, 0), 1) = 'T';
+  *VideoBytes(CellAddress(0, 5, 1), 1) = 'S';
+  *VideoBytes(CellAddress(0, 0, 24) + 1, 1) = 0x4F;
   Call(0x0200, 0, 0, 0x184E);
   Call(0x0E31);
   Call(0x0E32);

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(VideoAdapter, ResetBlanksEveryPageAndHomesEveryCursor) {
-  Adapter.Memory[0x1234] = 0x55;
+  *VideoBytes(0x1234, 1) = 0x55;
   Adapter.CursorRow[3] = 9;
   Adapter.CursorType = 0x2000;
   ResetAdapter(AdapterKind::Cga, true, 3, 80, 25);
+  const std::uint8_t* memory = VideoBytes(0, sizeof Adapter.Memory);
   for (std::size_t i = 0; i < sizeof Adapter.Memory; i += 2) {
-    ASSERT_EQ(Adapter.Memory[i], 0x20) << i;
-    ASSERT_EQ(Adapter.Memory[i + 1], 0x07) << i;
+    ASSERT_EQ(memory[i], 0x20) << i;
+    ASSERT_EQ(memory[i + 1], 0x07) << i;
   }
   for (int page = 0; page < 8; ++page) {
     EXPECT_EQ(Adapter.CursorColumn[page], 0);
@@ -18,6 +21,27 @@ TEST(VideoAdapter, ResetBlanksEveryPageAndHomesEveryCursor) {
   EXPECT_EQ(Adapter.CursorType, 0x0607);
   EXPECT_EQ(Adapter.ActivePage, 0);
   EXPECT_EQ(Adapter.Kind, AdapterKind::Cga);
+}
+
+// A fill reaches each page when it is first reached, whichever way: what
+// was written to a page before the fill is gone, what is written after it
+// stays, and bytes either side of a page's edge are both the fill's.
+TEST(VideoAdapter, AFillIsWhatEveryPageHoldsWhenReached) {
+  ResetAdapter();
+  WriteVideoByte(0xB000, 0x3000, 'a');
+  *VideoBytes(0x8FFF, 1) = 'b';
+  FillVideoMemory('x', 0x1F);
+  WriteVideoByte(0xB000, 0x5001, 0x4E);
+  EXPECT_EQ(ReadVideoByte(0xB000, 0x3000), 'x');
+  EXPECT_EQ(ReadVideoWord(0xB000, 0x5000), 0x4E78);
+  EXPECT_EQ(ReadVideoWord(0xB000, 0x8FFF), 0x781F);  // across the edge of two pages
+  const std::uint8_t* row = RowCells(0, 0, 0, 79);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(row), 4), "x\x1Fx\x1F");
+  const std::uint8_t* all = VideoBytes(0, sizeof Adapter.Memory);
+  for (std::size_t i = 0; i < sizeof Adapter.Memory; i += 2)
+    ASSERT_EQ(all[i + 1], i == 0x5000 ? 0x4E : 0x1F) << i;
+  EXPECT_EQ(VideoBytes(0xFFFF, 2), nullptr);
 }
 
 TEST(VideoAdapter, PageSegments) {
@@ -52,8 +76,8 @@ TEST(VideoAdapter, CellAddressesOnPagesZeroAndOne) {
   // A cell written by segment and offset is the cell at that address.
   ResetAdapter(AdapterKind::Vga, true, 3, 80, 25);
   WriteVideoWord(0xB900, (2 * 80 + 5) * 2, 0x1E41);
-  EXPECT_EQ(Adapter.Memory[CellAddress(1, 5, 2)], 0x41);
-  EXPECT_EQ(Adapter.Memory[CellAddress(1, 5, 2) + 1], 0x1E);
+  EXPECT_EQ(VideoBytes(CellAddress(1, 5, 2), 2)[0], 0x41);
+  EXPECT_EQ(VideoBytes(CellAddress(1, 5, 2), 2)[1], 0x1E);
   EXPECT_EQ(ReadVideoWord(0xB900, (2 * 80 + 5) * 2), 0x1E41);
   EXPECT_EQ(ReadVideoByte(0xB000, 0x9000 + (2 * 80 + 5) * 2), 0x41);  // the same byte
 }
@@ -77,6 +101,6 @@ TEST(VideoAdapter, AccessOutsideVideoMemory) {
   EXPECT_EQ(ReadVideoByte(0xA000, 0xFFFF), 0xFF);
   WriteVideoByte(0xB800, 0xFFFF, 0x41);  // lies past 0xBFFFF: no memory there
   WriteVideoWord(0xBFFF, 0x000F, 0x4142);  // the last byte, and one past it
-  EXPECT_EQ(Adapter.Memory[0xFFFF], 0x42);
+  EXPECT_EQ(*VideoBytes(0xFFFF, 1), 0x42);
   EXPECT_EQ(ReadVideoWord(0xBFFF, 0x000F), 0xFF42);
 }
