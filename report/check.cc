@@ -164,10 +164,9 @@ void CheckUsers() {
 
 void CheckList() {
   Report.Concerning = Concern::NewCallerList;
-  const FileIdentity others[] = {Report.Files.UserFile, Report.Files.Config, Report.Files.Colours,
-                                 Report.Files.Display};
+  const RunFileSet others = ListOthers(Report.Files);
   bool fresh = false;
-  SetFileFailure(DosPlanExclusive(NewCallerListName, others, 4, fresh));
+  SetFileFailure(DosPlanExclusive(NewCallerListName, others.data(), int(others.size()), fresh));
   CheckFileResult();
   bool there = IdentifyFile(NewCallerListName).Exists;
   Tell(std::string(NewCallerListName) + ": " + ShownDosPath(NewCallerListName, NewCallerListName) +
@@ -189,8 +188,7 @@ const char* InPlaceWhy(WholeFileInPlace why) {
 
 void CheckDisplay() {
   Report.Concerning = Concern::DisplayFile;
-  const FileIdentity inputs[4] = {Report.Files.List, Report.Files.UserFile, Report.Files.Config,
-                                  Report.Files.Colours};
+  const RunFileSet inputs = DisplayInputs(Report.Files);
   if (Report.Config.DisplayFileName.Empty()) {
     Tell("display file: standard output");
     // Under a service whose standard output goes nowhere, the bulletin would
@@ -204,14 +202,11 @@ void CheckDisplay() {
           "a service unit goes to the journal or nowhere: name the display file on line 5");
     return;
   }
-  Report.DisplayLookUp = DosLookUpReplaced(Report.Config.DisplayFileName.View());
-  Report.Files.Display = Report.DisplayLookUp.Identity;
-  Report.DisplayLookedAt = true;
-  Report.DisplayLookCode = Report.DisplayLookUp.Code;
-  Report.DisplayStatus = Report.DisplayLookUp.Walk.Status;
+  LookUpDisplayFile();
   DosDropLookUp(Report.DisplayLookUp);
   WholeFileInPlace inPlace;
-  SetFileFailure(DosPlanReplacing(Report.Config.DisplayFileName.View(), inputs, 4, inPlace));
+  SetFileFailure(DosPlanReplacing(Report.Config.DisplayFileName.View(), inputs.data(),
+                                  int(inputs.size()), inPlace));
   CheckFileResult();
   std::string shown =
       ShownDosPath(Report.Config.DisplayFileName.View(), Report.DisplayFileLine.View());
@@ -232,10 +227,10 @@ void CheckRun() {
   CheckUsers();
   CheckList();
   CheckDisplay();
-  Tell(WarningCount == 0
-           ? "no warnings; a run now would end with 0"
-           : std::to_string(WarningCount) + (WarningCount == 1 ? " warning" : " warnings") +
-                 "; a run now would end with 0");
+  Tell((WarningCount == 0
+            ? std::string("no warnings")
+            : std::to_string(WarningCount) + (WarningCount == 1 ? " warning" : " warnings")) +
+       "; a run now would end with 0");
   CloseText(Told);
   CheckFileResult();
 }

@@ -81,7 +81,6 @@ bool Internal(int code) {
          (code >= FileNotBound && code <= FileNotOpenForOutput);
 }
 
-// What became of the bulletin, which is what the BBS's callers see.
 // What the display file's path held when the run looked (the scan's
 // look-up, or a look now when the run ended before it): a regular file of
 // yesterday's, or none, or something that is no bulletin at all.
@@ -104,8 +103,7 @@ DisplayThere WhatIsThere() {
   }
   if (!S_ISREG(st.st_mode)) return DisplayThere::NotABulletin;
   FileIdentity there = IdentifyStatus(st);
-  for (const FileIdentity& input :
-       {Report.Files.Config, Report.Files.Colours, Report.Files.UserFile, Report.Files.List})
+  for (const FileIdentity& input : DisplayInputs(Report.Files))
     if (SameFile(there, input)) return DisplayThere::NotABulletin;
   return DisplayThere::File;
 }
@@ -194,8 +192,6 @@ std::string UntrustedSettingsLine() {
   return line;
 }
 
-// A refusal whose line is more than the file the run works on: what a rule
-// refused, and why.
 // What a failure's line calls the run's own file that line 5 names.
 std::string OwnInputName() {
   FileIdentity there = IdentifyStatus(Report.DisplayStatus);

@@ -46,7 +46,7 @@ static void WriteTitleLine(std::string_view colour, const ShortString<255>& titl
 // at its create and again just before the rename that puts it in place.
 // Standard output redirected onto QMDATA.DAT is refused too: the copy would
 // read back what it appends and never end.
-static bool StandardOutputIsAnInput(const FileIdentity (&inputs)[4]) {
+static bool StandardOutputIsAnInput(const RunFileSet& inputs) {
   FileIdentity target = IdentifyHandle(STDOUT_FILENO);
   for (const FileIdentity& input : inputs)
     if (SameFile(target, input)) return true;
@@ -65,15 +65,15 @@ void WriteDisplayFile() {
   Report.Concerning = Concern::NewCallerList;
   CheckTextExclusive(Report.NewCallerList);
   CheckFileResult();
-  const FileIdentity inputs[4] = {Report.Files.List, Report.Files.UserFile, Report.Files.Config,
-                                  Report.Files.Colours};
+  const RunFileSet inputs = DisplayInputs(Report.Files);
   Report.Concerning = Concern::DisplayFile;
   // A trial run refuses the display file as a run would, then writes the
   // bulletin to standard output instead.
   WholeFileInPlace inPlace;
   if (Report.Mode == RunMode::DryRun && !Report.Config.DisplayFileName.Empty()) {
     DosDropLookUp(Report.DisplayLookUp);
-    SetFileFailure(DosPlanReplacing(Report.Config.DisplayFileName.View(), inputs, 4, inPlace));
+    SetFileFailure(DosPlanReplacing(Report.Config.DisplayFileName.View(), inputs.data(),
+                                    int(inputs.size()), inPlace));
     CheckFileResult();
     AssignText(DisplayFile, "");
   }
@@ -82,7 +82,7 @@ void WriteDisplayFile() {
         "standard output: is a file that this run reads, never written over (run-time error 005)");
     SetFileResult(DosAccessDenied);
   } else {
-    RewriteTextWhole(DisplayFile, inputs, 4, &Report.DisplayLookUp);
+    RewriteTextWhole(DisplayFile, inputs.data(), int(inputs.size()), &Report.DisplayLookUp);
   }
   CheckFileResult();
   Report.DisplayInPlace = !TextReplacedWhole(DisplayFile);

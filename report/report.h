@@ -2,6 +2,7 @@
 // procedure without arguments that either completes or ends the program.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -57,6 +58,15 @@ struct RunFiles {
   FileIdentity List;  // QMDATA.DAT, as its create made it
   FileIdentity Display;
 };
+using RunFileSet = std::array<FileIdentity, 4>;
+// What QMDATA.DAT must never be: the database, the settings, the display file.
+inline RunFileSet ListOthers(const RunFiles& f) {
+  return {f.UserFile, f.Config, f.Colours, f.Display};
+}
+// What the bulletin must never be written over: the list and what the run reads.
+inline RunFileSet DisplayInputs(const RunFiles& f) {
+  return {f.List, f.UserFile, f.Config, f.Colours};
+}
 
 // What the stages share: each reads what the stages before it left here.
 struct ReportState {
@@ -164,6 +174,10 @@ void OpenStatusWindow();
 void ReadConfiguration();
 void ReadColours();
 void ScanUsers();
+// The display file that line 5 names, looked up once (by the scan, or the
+// check): the look-up is handed to its create, and what it found kept for
+// the line that a failure ends with.
+void LookUpDisplayFile();
 void WriteDisplayFile();
 // --check: the stages' reads and rules without a write, and what a run would
 // do, told on standard output (report/check.cc).

@@ -146,25 +146,25 @@ void ScanUsers() {
   ResetRecordFile(Report.UserFile, UserRecordSize);
   Failure userFileRefused = TakeFileResult();
   Report.Files.UserFile = Report.UserFile.Identity;
+  // The display file is looked up now, so that QMDATA.DAT is never the
+  // file that it finds, and the look-up is handed on to its create (--check
+  // makes the same look-up); with no name, the file of the standard output
+  // is the display file.
   if (Report.Config.DisplayFileName.Empty()) {
     Report.Files.Display = IdentifyHandle(STDOUT_FILENO);
   } else {
-    Report.DisplayLookUp = DosLookUpReplaced(Report.Config.DisplayFileName.View());
-    Report.Files.Display = Report.DisplayLookUp.Identity;
-    Report.DisplayLookedAt = true;
-    Report.DisplayLookCode = Report.DisplayLookUp.Code;
-    Report.DisplayStatus = Report.DisplayLookUp.Walk.Status;
+    LookUpDisplayFile();
   }
-  // GREET.CFG and COLORS.CFG as their opens identified them: the files read.
-  const FileIdentity others[] = {Report.Files.UserFile, Report.Files.Config, Report.Files.Colours,
-                                 Report.Files.Display};
+  // GREET.CFG and COLORS.CFG as their opens identified them, the database
+  // and the display file: none of them is ever QMDATA.DAT.
+  const RunFileSet others = ListOthers(Report.Files);
   Report.Concerning = Concern::NewCallerList;
   AssignText(Report.NewCallerList, NewCallerListName);
   // A trial run's list has no name: it never touches QMDATA.DAT, nor its lock.
   if (Report.Mode == RunMode::DryRun)
     RewriteTextAnonymous(Report.NewCallerList);
   else
-    RewriteTextExclusive(Report.NewCallerList, others, int(std::size(others)));
+    RewriteTextExclusive(Report.NewCallerList, others.data(), int(others.size()));
   CheckFileResult();
   Report.Files.List = Report.NewCallerList.Identity;
 
@@ -200,6 +200,14 @@ void ScanUsers() {
   Report.Concerning = Concern::NewCallerList;
   CloseText(Report.NewCallerList);
   CheckFileResult();
+}
+
+void LookUpDisplayFile() {
+  Report.DisplayLookUp = DosLookUpReplaced(Report.Config.DisplayFileName.View());
+  Report.Files.Display = Report.DisplayLookUp.Identity;
+  Report.DisplayLookedAt = true;
+  Report.DisplayLookCode = Report.DisplayLookUp.Code;
+  Report.DisplayStatus = Report.DisplayLookUp.Walk.Status;
 }
 
 // The records that the read-ahead window holds from the scan's place on,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/base/file_identity.h"
 
@@ -42,6 +43,12 @@ inline Failure CodeFailure(int code) { return {code, 0, {}, FailureKind::Plain, 
 // A failure of the system's: the code and errno `error`.
 inline Failure SystemFailure(int code, int error) {
   return {code, error, {}, FailureKind::Plain, {}, {}, -1};
+}
+
+// A failure whose line tells more than the file and the words: what it is
+// (`kind`), about `subject`.
+inline Failure KindFailure(int code, FailureKind kind, std::string subject = {}) {
+  return {code, 0, {}, kind, std::move(subject), {}, -1};
 }
 
 // A refusal of the program's own: the code and its words.

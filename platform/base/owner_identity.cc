@@ -26,11 +26,11 @@ OwnerOutcome TakeRunDirectoryOwner(const struct stat& directory) {
   }
   uid_t uid = directory.st_uid;
   gid_t gid = directory.st_gid;
-  std::string account = AccountName(uid);
   passwd entry;
   passwd* found = nullptr;
   std::vector<char> buffer(16384);
   bool known = getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found;
+  std::string account = known ? std::string(entry.pw_name) : AccountName(uid);
   // The groups first, while root may still set them; the user last.
   if (known) {
     gid = entry.pw_gid;

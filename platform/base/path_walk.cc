@@ -74,11 +74,6 @@ void Append(std::string& shown, std::string_view name) {
   shown += name;
 }
 
-std::string Joined(std::string shown, std::string_view name) {
-  Append(shown, name);
-  return shown;
-}
-
 void SplitInto(std::string_view text, std::vector<Step>& pending, bool fromPath) {
   // Pushed last first: the walk takes them from the back.
   std::size_t end = text.size();
@@ -184,7 +179,7 @@ bool FollowLink(Walk& w, const Step& step, int fd, const struct stat& st, WalkRe
   if (!LinkTrusted(st)) {
     close(fd);
     w.Walked.LinkOwner = st.st_uid;
-    w.Walked.Shown = Joined(w.Walked.Shown, step.Name);
+    w.Walked.Shown = JoinPath(w.Walked.Shown, step.Name);
     result = Fail(w.Walked, w.Directory, WalkResult::LinkRefused, ELOOP);
     return false;
   }
@@ -208,7 +203,7 @@ bool FollowLink(Walk& w, const Step& step, int fd, const struct stat& st, WalkRe
   }
   text.resize(std::size_t(length));
   w.Walked.ThroughLink = true;
-  w.Walked.Link = Joined(w.Walked.Shown, step.Name);
+  w.Walked.Link = JoinPath(w.Walked.Shown, step.Name);
   w.Walked.LinkText = text;
   if (step.FromPath) ++w.Walked.PathSteps;
   if (!text.empty() && text[0] == '/') {
@@ -299,7 +294,12 @@ WalkResult WalkHostPath(std::string_view hostPath, WalkedPath& walked) {
   return WalkPath(components, fromRoot ? WalkFromRoot : WalkNoFlags, walked);
 }
 
-std::string ShownPath(const WalkedPath& walked) { return Joined(walked.Shown, walked.Name); }
+std::string JoinPath(std::string shown, std::string_view name) {
+  Append(shown, name);
+  return shown;
+}
+
+std::string ShownPath(const WalkedPath& walked) { return JoinPath(walked.Shown, walked.Name); }
 
 std::string MessagePath(std::string_view shown) {
   std::string path(shown);

@@ -83,6 +83,8 @@ WalkResult WalkPath(const std::vector<std::string_view>& components, WalkFlags f
                     WalkedPath& walked, int finalOpen = -1);
 // A host path: '/' separates, names match exactly.
 WalkResult WalkHostPath(std::string_view hostPath, WalkedPath& walked);
+// A directory as a walk shows it and a name in it, joined by one '/'.
+std::string JoinPath(std::string shown, std::string_view name);
 // The walked directory and name joined.
 std::string ShownPath(const WalkedPath& walked);
 // A path as a person reads it in a message, the one way every message makes

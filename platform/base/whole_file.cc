@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #include "platform/base/file_trust.h"
@@ -155,14 +154,38 @@ WholeFileOutcome SecondLinkRule(WholeFile& file, const struct stat& st,
   struct stat directory;
   if (!WalkedDirectoryStatus(file.Directory, directory)) return Failed(errno);
   if (!OthersMayWrite(directory)) return {};
-  char mode[8];
-  std::snprintf(mode, sizeof mode, "%04o", unsigned(directory.st_mode & 07777));
   return Refused(WholeFileRefusal::SecondLink, file,
                  "it has " + std::to_string(st.st_nlink) + " hard links and another account " +
-                     "can write " + directoryShown + " (owner " + AccountName(directory.st_uid) +
-                     ", mode " + mode + "): a link made there may lead to any file, so it is " +
+                     "can write " + directoryShown + " (" + OwnershipText(OwnershipOf(directory)) +
+                     "): a link made there may lead to any file, so it is " +
                      "not written in place; remove the other links, or write into a " +
                      "directory that no other account can write");
+}
+
+// The walked directory, as a refusal's words name it.
+std::string DirectoryShown(const WalkedPath& walked) {
+  return walked.Shown.empty() ? "the current directory" : walked.Shown;
+}
+
+// The start's and the plan's view of the walked file: its directory's
+// descriptor (still the walk's), its name and path, and the inputs.
+void TakeTarget(WholeFile& file, const WalkedPath& walked, const WholeFileRules& rules) {
+  file.Directory = walked.Directory;
+  file.Name = walked.Name;
+  file.Shown = ShownPath(walked);
+  for (int i = 0; i < rules.InputCount && file.InputCount < WholeFileInputSlots; ++i)
+    file.Inputs[file.InputCount++] = rules.Inputs[i];
+}
+
+// Run as root, with TrustedDirectoryOnly: the directory must be one that no
+// other account can write; Done where the rule holds or does not apply.
+WholeFileOutcome DirectoryRule(const WalkedPath& walked, const WholeFileRules& rules) {
+  if (!rules.TrustedDirectoryOnly || !DirectoriesChecked()) return {};
+  struct stat directory;
+  if (!WalkedDirectoryStatus(walked.Directory, directory)) return Failed(errno);
+  if (DirectoryTrusted(directory)) return {};
+  return {WholeFileResult::Refused, EACCES, WholeFileRefusal::Directory, walked.Shown,
+          UntrustedDirectoryWords(directory)};
 }
 
 WholeFileOutcome StartExisting(WholeFile& file, const WholeFileRules& rules, int old,
@@ -242,26 +265,12 @@ void SyncDirectory(int directory) {
 
 WholeFileOutcome StartWholeFile(WalkedPath& walked, const WholeFileRules& rules, WholeFile& file) {
   file = WholeFile{};
-  file.Directory = walked.Directory;
-  walked.Directory = -1;
-  file.Name = walked.Name;
-  file.Shown = ShownPath(walked);
-  for (int i = 0; i < rules.InputCount && file.InputCount < WholeFileInputSlots; ++i)
-    file.Inputs[file.InputCount++] = rules.Inputs[i];
-
-  WholeFileOutcome outcome;
-  if (rules.TrustedDirectoryOnly && DirectoriesChecked()) {
-    struct stat directory;
-    if (!WalkedDirectoryStatus(file.Directory, directory)) {
-      outcome = Failed(errno);
-    } else if (!DirectoryTrusted(directory)) {
-      outcome = {WholeFileResult::Refused, EACCES, WholeFileRefusal::Directory, walked.Shown,
-                 UntrustedDirectoryWords(directory)};
-    }
-    if (outcome.Result != WholeFileResult::Done) {
-      AbandonWholeFile(file);
-      return outcome;
-    }
+  TakeTarget(file, walked, rules);
+  WholeFileOutcome outcome = DirectoryRule(walked, rules);
+  walked.Directory = -1;  // the file's now
+  if (outcome.Result != WholeFileResult::Done) {
+    AbandonWholeFile(file);
+    return outcome;
   }
 
   // A FIFO that is refused is refused as the walk saw it, before an open
@@ -302,8 +311,7 @@ WholeFileOutcome StartWholeFile(WalkedPath& walked, const WholeFileRules& rules,
       outcome = Failed(errno);
       close(old);
     } else {
-      outcome = StartExisting(file, rules, old, st,
-                              walked.Shown.empty() ? "the current directory" : walked.Shown);
+      outcome = StartExisting(file, rules, old, st, DirectoryShown(walked));
     }
   }
   if (outcome.Result != WholeFileResult::Done) AbandonWholeFile(file);
@@ -332,18 +340,9 @@ WholeFileOutcome PlanWholeFile(const WalkedPath& walked, const WholeFileRules& r
                                WholeFileInPlace& inPlace) {
   inPlace = WholeFileInPlace::No;
   WholeFile file;  // for the rules only: nothing is opened through it, nothing closed
-  file.Directory = walked.Directory;
-  file.Name = walked.Name;
-  file.Shown = ShownPath(walked);
-  for (int i = 0; i < rules.InputCount && file.InputCount < WholeFileInputSlots; ++i)
-    file.Inputs[file.InputCount++] = rules.Inputs[i];
-  if (rules.TrustedDirectoryOnly && DirectoriesChecked()) {
-    struct stat directory;
-    if (!WalkedDirectoryStatus(walked.Directory, directory)) return Failed(errno);
-    if (!DirectoryTrusted(directory))
-      return {WholeFileResult::Refused, EACCES, WholeFileRefusal::Directory, walked.Shown,
-              UntrustedDirectoryWords(directory)};
-  }
+  TakeTarget(file, walked, rules);
+  WholeFileOutcome outcome = DirectoryRule(walked, rules);
+  if (outcome.Result != WholeFileResult::Done) return outcome;
   bool newFiles = faccessat(walked.Directory, ".", W_OK | X_OK, AT_EACCESS) == 0;
   int newFilesError = errno;
   const struct stat& st = walked.Status;
@@ -356,8 +355,7 @@ WholeFileOutcome PlanWholeFile(const WalkedPath& walked, const WholeFileRules& r
   if (FifoRefused(file, rules, st, refused)) return refused;
   if (!S_ISCHR(st.st_mode) && IsInput(file, st)) return InputRefused(file);
   if (st.st_nlink > 1) {
-    refused =
-        SecondLinkRule(file, st, walked.Shown.empty() ? "the current directory" : walked.Shown);
+    refused = SecondLinkRule(file, st, DirectoryShown(walked));
     if (refused.Result != WholeFileResult::Done) return refused;
   }
   if (faccessat(walked.Directory, walked.Name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)

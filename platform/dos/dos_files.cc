@@ -16,8 +16,8 @@
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_path.h"
 
-int OpenAtNoWait(int directory, const std::string& name, int flags) {
-  return OpenAt(directory, name.c_str(), flags | NoWaitFlags, 0666);
+int OpenAtNoWait(int directory, const std::string& name, int flags, mode_t mode) {
+  return OpenAt(directory, name.c_str(), flags | NoWaitFlags, mode);
 }
 
 Failure AdmitOpened(int fd, bool regularOnly, struct stat& st) {
@@ -29,11 +29,17 @@ Failure AdmitOpened(int fd, bool regularOnly, struct stat& st) {
   return AdmitStatus(fd, regularOnly, st);
 }
 
-Failure AdmitStatus(int fd, bool regularOnly, const struct stat& st) {
-  if (S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
-    close(fd);
-    if (S_ISDIR(st.st_mode)) return SystemFailure(DosAccessDenied, EISDIR);
+Failure StatusRefusal(bool regularOnly, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return SystemFailure(DosAccessDenied, EISDIR);
+  if (regularOnly && !S_ISREG(st.st_mode))
     return Refusal(DosAccessDenied, "not a regular file (a FIFO, a device or a socket)");
+  return {};
+}
+
+Failure AdmitStatus(int fd, bool regularOnly, const struct stat& st) {
+  if (Failure refused = StatusRefusal(regularOnly, st)) {
+    close(fd);
+    return refused;
   }
   // A regular file's reads and writes never wait: the flag matters only to
   // the others.

@@ -40,9 +40,9 @@ struct OpenedFile {
 
 // The open that every open and create above makes of a name in a
 // directory's descriptor (openat): without waiting (a FIFO with no writer, a
-// device that blocks), close-on-exec, no controlling terminal, mode 0666
-// for a new file. The descriptor, or -1 with errno set.
-int OpenAtNoWait(int directory, const std::string& name, int flags);
+// device that blocks), close-on-exec, no controlling terminal, `mode` (0666
+// less the umask) for a new file. The descriptor, or -1 with errno set.
+int OpenAtNoWait(int directory, const std::string& name, int flags, mode_t mode = 0666);
 // The flags that OpenAtNoWait adds, for an open that the path walk makes.
 inline constexpr int NoWaitFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 // Then what was opened is checked: a directory is refused with 5 (as DOS
@@ -52,6 +52,9 @@ inline constexpr int NoWaitFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 [[nodiscard]] Failure AdmitOpened(int fd, bool regularOnly, struct stat& st);
 // The same check of a descriptor whose status is known already.
 [[nodiscard]] Failure AdmitStatus(int fd, bool regularOnly, const struct stat& st);
+// The refusal that check makes of a file's status (none when it passes),
+// for a caller that has only looked.
+[[nodiscard]] Failure StatusRefusal(bool regularOnly, const struct stat& st);
 [[nodiscard]] Failure DosRead(int handle, void* buffer, std::size_t count, std::size_t& got);
 // A read at a position of the file, which leaves the handle's own position
 // where it was.

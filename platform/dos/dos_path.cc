@@ -59,9 +59,7 @@ Failure StoppedOnTheWay(const WalkedPath& walked, int error) {
     failure.Reason = "a symbolic link to '" + walked.LinkText +
                      (error == ENOTDIR ? "', which is not a directory" : "', which does not exist");
   } else {
-    failure.Subject = walked.Shown;
-    if (!failure.Subject.empty() && failure.Subject.back() != '/') failure.Subject += '/';
-    failure.Subject += walked.StoppedAt;
+    failure.Subject = JoinPath(walked.Shown, walked.StoppedAt);
     failure.Part = int(walked.PathSteps);
     failure.Reason = error == ENOTDIR ? "not a directory" : "no such directory";
   }
@@ -136,9 +134,11 @@ std::string ShownDosPath(std::string_view dosPath, std::string_view asWritten) {
     std::vector<std::string_view> written = Components(asWritten, &offsets);
     shown = walked.Shown;
     if (walked.PathSteps < written.size()) {
-      if (!shown.empty() && shown.back() != '/') shown += '/';
       // The rest as written, in the host's separators.
-      for (char c : asWritten.substr(offsets[walked.PathSteps])) shown += c == '\\' ? '/' : c;
+      std::string rest(asWritten.substr(offsets[walked.PathSteps]));
+      for (char& c : rest)
+        if (c == '\\') c = '/';
+      shown = JoinPath(shown, rest);
     }
   }
   return MessagePath(shown);

@@ -48,7 +48,7 @@ Failure Refuse(int fd, Failure failure) {
 }
 
 int OpenIn(int directory, const std::string& name, int flags) {
-  return OpenAt(directory, name.c_str(), flags | O_NONBLOCK, OwnerOnly);
+  return OpenAtNoWait(directory, name, flags, OwnerOnly);
 }
 
 bool LockNow(int fd) {
@@ -58,13 +58,14 @@ bool LockNow(int fd) {
 }
 
 // Keeps the lock beyond the file's own descriptor: a duplicate shares the
-// lock, which lasts while any descriptor of the open file is open.
-bool HoldLock(int fd, const FileIdentity& file, const WalkedPath& walked, bool fresh) {
+// lock, which lasts while any descriptor of the open file is open. Where
+// it was made (a walked path), or nowhere: a file with no name.
+bool HoldLock(int fd, const FileIdentity& file, const WalkedPath* walked, bool fresh) {
   if (Locks.Count == int(sizeof Locks.Handles / sizeof Locks.Handles[0])) return false;
   int held = fcntl(fd, F_DUPFD_CLOEXEC, 3);
   if (held < 0) return false;
-  int directory = fcntl(walked.Directory, F_DUPFD_CLOEXEC, 3);
-  if (directory < 0) {
+  int directory = walked ? fcntl(walked->Directory, F_DUPFD_CLOEXEC, 3) : -1;
+  if (walked && directory < 0) {
     close(held);
     return false;
   }
@@ -72,8 +73,10 @@ bool HoldLock(int fd, const FileIdentity& file, const WalkedPath& walked, bool f
   Locks.Files[i] = file;
   Locks.Handles[i] = held;
   Locks.Directories[i] = directory;
-  Locks.Names[i] = walked.Name;
-  Locks.Shown[i] = walked.Shown;
+  if (walked) {
+    Locks.Names[i] = walked->Name;
+    Locks.Shown[i] = walked->Shown;
+  }
   Locks.Fresh[i] = fresh;
   return true;
 }
@@ -217,7 +220,7 @@ Failure ReplaceWithFresh(int directory, const std::string& name, const struct st
       // Another run put its own fresh file there first: it is put back.
       SwapBack(directory, name, fresh, IdentifyStatus(mine));
       ReleaseEndingSignals(held);
-      return Refuse(made, Failure{DosSharingViolation, 0, {}, FailureKind::AnotherRun, {}, {}, -1});
+      return Refuse(made, KindFailure(DosSharingViolation, FailureKind::AnotherRun));
     }
   } else if (errno == EINVAL || errno == ENOSYS) {
     // A file system that cannot exchange two names: the fresh file is
@@ -241,7 +244,42 @@ Failure ReplaceWithFresh(int directory, const std::string& name, const struct st
 // greet waits for the other, not a file greet may not write, and a
 // scheduler can try again later.
 Failure AnotherRun(const WalkedPath& walked, FailureKind kind = FailureKind::AnotherRun) {
-  return Failure{DosSharingViolation, 0, {}, kind, walked.Shown, {}, -1};
+  return KindFailure(DosSharingViolation, kind, walked.Shown);
+}
+
+// Run as root, the file's directory must be one that no other account can
+// write: the refusal names it, with its owner and mode.
+Failure DirectoryRefusal(const WalkedPath& walked) {
+  if (!DirectoriesChecked()) return {};
+  struct stat directory;
+  if (!WalkedDirectoryStatus(walked.Directory, directory)) return FailureFromErrno(errno, true);
+  if (DirectoryTrusted(directory)) return {};
+  Failure refused = KindFailure(DosAccessDenied, FailureKind::UntrustedDirectory, walked.Shown);
+  refused.Reason = UntrustedDirectoryWords(directory);
+  refused.Ownership = OwnershipOf(directory);
+  return refused;
+}
+
+constexpr const char* ThroughLinkWords =
+    "is a symbolic link, and greet never writes its list through one";
+
+// What the file at the name must never be, by its status: a file with
+// another name, anywhere on its file system, which would be written and
+// cut with it, or one of the run's other files.
+Failure ListFileRefusal(const struct stat& st, const FileIdentity* others, int otherCount) {
+  if (st.st_nlink > 1)
+    return Refusal(DosAccessDenied, "has another name (a hard link), which would be rewritten too");
+  FileIdentity self = IdentifyStatus(st);
+  for (int i = 0; i < otherCount; ++i)
+    if (SameFile(self, others[i]))
+      return Refusal(DosAccessDenied, "is one of the run's other files, which it would destroy");
+  return {};
+}
+
+// Whether the directory takes a new file from this run.
+Failure NewFileRefusal(int directory) {
+  if (faccessat(directory, ".", W_OK | X_OK, AT_EACCESS) != 0) return FailureFromErrno(errno, true);
+  return {};
 }
 
 // One create: the file opened (or made) and checked, then locked, in
@@ -265,23 +303,13 @@ Failure CreateOnce(WalkedPath& walked, const FileIdentity* others, int otherCoun
     if (fd < 0) {
       // A symbolic link in the file's place is refused as access denied,
       // not reported as the link loop that the system calls it.
-      if (errno == ELOOP)
-        return Refusal(DosAccessDenied,
-                       "is a symbolic link, and greet never writes its list through one");
+      if (errno == ELOOP) return Refusal(DosAccessDenied, ThroughLinkWords);
       return FailureFromErrno(errno, true);
     }
     if (Failure refused = AdmitOpened(fd, true, st)) return refused;
   }
-  // Another name of the file, anywhere on its file system, would be written
-  // and cut with it.
-  if (st.st_nlink > 1)
-    return Refuse(fd, Refusal(DosAccessDenied,
-                              "has another name (a hard link), which would be rewritten too"));
+  if (Failure refused = ListFileRefusal(st, others, otherCount)) return Refuse(fd, refused);
   self = IdentifyStatus(st);
-  for (int i = 0; i < otherCount; ++i)
-    if (SameFile(self, others[i]))
-      return Refuse(
-          fd, Refusal(DosAccessDenied, "is one of the run's other files, which it would destroy"));
   // The mode the file has, as the open saw it: a fresh file's is the
   // umask's work.
   bool ownerOnly = (st.st_mode & 07777) == OwnerOnly;
@@ -312,18 +340,7 @@ Failure CreateOnce(WalkedPath& walked, const FileIdentity* others, int otherCoun
 
 Failure CreateIn(WalkedPath& walked, const FileIdentity* others, int otherCount, int& handle,
                  OpenedFile* opened) {
-  if (DirectoriesChecked()) {
-    struct stat directory;
-    if (!WalkedDirectoryStatus(walked.Directory, directory)) return FailureFromErrno(errno, true);
-    if (!DirectoryTrusted(directory))
-      return {DosAccessDenied,
-              0,
-              UntrustedDirectoryWords(directory),
-              FailureKind::UntrustedDirectory,
-              walked.Shown,
-              OwnershipOf(directory),
-              -1};
-  }
+  if (Failure refused = DirectoryRefusal(walked)) return refused;
   int fd = -1;
   FileIdentity self;
   bool fresh = false;
@@ -333,11 +350,35 @@ Failure CreateIn(WalkedPath& walked, const FileIdentity* others, int otherCount,
     if (!failure) break;
     if (!relocked || begun == LockRechecks) return failure;
   }
-  if (!HoldLock(fd, self, walked, fresh)) return Refuse(fd, SystemFailure(DosNoHandles, EMFILE));
+  if (!HoldLock(fd, self, &walked, fresh)) return Refuse(fd, SystemFailure(DosNoHandles, EMFILE));
   // A regular file (as it must be here) never waits: O_NONBLOCK may stay.
   if (opened) *opened = {self, true, {}};
   handle = fd;
   return {};
+}
+
+// What CreateIn would do with the walked file, judged without opening it
+// for writing.
+Failure PlanIn(const WalkedPath& walked, const FileIdentity* others, int otherCount, bool& fresh) {
+  if (Failure refused = DirectoryRefusal(walked)) return refused;
+  const struct stat& st = walked.Status;
+  // Made new: the directory must take it.
+  if (st.st_mode == 0) return NewFileRefusal(walked.Directory);
+  if (S_ISLNK(st.st_mode)) return Refusal(DosAccessDenied, ThroughLinkWords);
+  if (Failure refused = StatusRefusal(true, st)) return refused;
+  if (Failure refused = ListFileRefusal(st, others, otherCount)) return refused;
+  fresh = OthersMayHold(st);
+  if (faccessat(walked.Directory, walked.Name.c_str(), R_OK | W_OK,
+                AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+    return FailureFromErrno(errno, true);
+  if (fresh)
+    if (Failure refused = NewFileRefusal(walked.Directory)) return refused;
+  // Another run holding it now: told, not waited for.
+  int fd = OpenIn(walked.Directory, walked.Name, O_RDONLY);
+  if (fd < 0) return {};
+  bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return held ? AnotherRun(walked) : Failure{};
 }
 
 }  // namespace
@@ -363,56 +404,7 @@ Failure DosPlanExclusive(std::string_view dosPath, const FileIdentity* others, i
   WalkedPath walked;
   if (Failure failure = WalkDosPath(dosPath, WalkForCreate | WalkNoFollowFinal, walked))
     return failure;
-  Failure failure;
-  if (DirectoriesChecked()) {
-    struct stat directory;
-    if (!WalkedDirectoryStatus(walked.Directory, directory)) {
-      failure = FailureFromErrno(errno, true);
-    } else if (!DirectoryTrusted(directory)) {
-      failure = {DosAccessDenied,
-                 0,
-                 UntrustedDirectoryWords(directory),
-                 FailureKind::UntrustedDirectory,
-                 walked.Shown,
-                 OwnershipOf(directory),
-                 -1};
-    }
-  }
-  const struct stat& st = walked.Status;
-  if (failure) {
-  } else if (st.st_mode == 0) {
-    // Made new: the directory must take it.
-    if (faccessat(walked.Directory, ".", W_OK | X_OK, AT_EACCESS) != 0)
-      failure = FailureFromErrno(errno, true);
-  } else if (S_ISLNK(st.st_mode)) {
-    failure =
-        Refusal(DosAccessDenied, "is a symbolic link, and greet never writes its list through one");
-  } else if (S_ISDIR(st.st_mode)) {
-    failure = SystemFailure(DosAccessDenied, EISDIR);
-  } else if (!S_ISREG(st.st_mode)) {
-    failure = Refusal(DosAccessDenied, "not a regular file (a FIFO, a device or a socket)");
-  } else if (st.st_nlink > 1) {
-    failure =
-        Refusal(DosAccessDenied, "has another name (a hard link), which would be rewritten too");
-  } else {
-    FileIdentity self = IdentifyStatus(st);
-    for (int i = 0; i < otherCount && !failure; ++i)
-      if (SameFile(self, others[i]))
-        failure =
-            Refusal(DosAccessDenied, "is one of the run's other files, which it would destroy");
-    fresh = OthersMayHold(st);
-    if (!failure && faccessat(walked.Directory, walked.Name.c_str(), R_OK | W_OK,
-                              AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-      failure = FailureFromErrno(errno, true);
-    if (!failure && fresh && faccessat(walked.Directory, ".", W_OK | X_OK, AT_EACCESS) != 0)
-      failure = FailureFromErrno(errno, true);
-    // Another run holding it now: told, not waited for.
-    int fd = failure ? -1 : OpenIn(walked.Directory, walked.Name, O_RDONLY);
-    if (fd >= 0) {
-      if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) failure = AnotherRun(walked);
-      close(fd);
-    }
-  }
+  Failure failure = PlanIn(walked, others, otherCount, fresh);
   CloseWalk(walked);
   return failure;
 }
@@ -431,13 +423,7 @@ Failure DosCreateAnonymous(int& handle, OpenedFile* opened) {
   struct stat st;
   if (fstat(fd, &st) != 0) return Refuse(fd, FailureFromErrno(errno));
   FileIdentity self = IdentifyStatus(st);
-  if (Locks.Count == int(sizeof Locks.Handles / sizeof Locks.Handles[0]))
-    return Refuse(fd, SystemFailure(DosNoHandles, EMFILE));
-  int held = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  if (held < 0) return Refuse(fd, FailureFromErrno(errno));
-  int i = Locks.Count++;
-  Locks.Files[i] = self;
-  Locks.Handles[i] = held;
+  if (!HoldLock(fd, self, nullptr, false)) return Refuse(fd, SystemFailure(DosNoHandles, EMFILE));
   if (opened) *opened = {self, true, {}};
   handle = fd;
   return {};
@@ -471,7 +457,7 @@ Failure DosCheckExclusive(const FileIdentity& file) {
         !S_ISREG(there.st_mode) || SameFile(IdentifyStatus(there), file))
       return {};
     if (Locks.Fresh[i]) RemoveOwnFresh(Locks.Directories[i], Locks.Names[i], file);
-    return {DosSharingViolation, 0, {}, FailureKind::AnotherReplacing, Locks.Shown[i], {}, -1};
+    return KindFailure(DosSharingViolation, FailureKind::AnotherReplacing, Locks.Shown[i]);
   }
   return CodeFailure(DosInvalidHandle);
 }

@@ -18,7 +18,9 @@ Failure FailureOf(const WholeFileOutcome& outcome) {
   }
   FailureKind kind =
       outcome.Why == WholeFileRefusal::Input ? FailureKind::OwnInput : FailureKind::Refused;
-  return Failure{DosAccessDenied, 0, outcome.Cause, kind, outcome.Subject, {}, -1};
+  Failure refused = KindFailure(DosAccessDenied, kind, outcome.Subject);
+  refused.Reason = outcome.Cause;
+  return refused;
 }
 
 // The display file is for the BBS to read: a FIFO would hold the run or

@@ -115,10 +115,8 @@ void CloseIfOpen(TextFile& f) {
   if (f.Mode != TextMode::Closed) CloseText(f);
 }
 
-// `replaces`: written to a temporary file that a close puts in place.
 // `regular`: whether handle is a regular file, when the opener has looked.
-void StartMode(TextFile& f, TextMode mode, int handle, bool replaces = false,
-               const bool* regular = nullptr) {
+void StartMode(TextFile& f, TextMode mode, int handle, const bool* regular = nullptr) {
   f.Mode = mode;
   f.Handle = handle;
   f.BufferPos = 0;
@@ -136,7 +134,7 @@ void StartMode(TextFile& f, TextMode mode, int handle, bool replaces = false,
   if (f.ShowsAtOnce || !(regular && target == handle ? *regular : DosIsRegularFile(target))) return;
   f.Large = TakeTextBuffer();
   // A temporary file is removed after a failure: it owes nothing.
-  if (f.Large.Slot && mode == TextMode::Output && !replaces)
+  if (f.Large.Slot && mode == TextMode::Output && !TextReplacedWhole(f))
     StartSettling(f.Large.Slot->Index, target, f.Large.Slot->Bytes, ToStandardOutput(f));
 }
 
@@ -220,8 +218,7 @@ void OpenText(TextFile& f, TextMode mode, Creation creation = Creation::Plain,
     failure = DosCreate(f.Name.View(), handle, &opened);
   }
   if (failure) return SetFileFailure(failure);
-  StartMode(f, mode, handle, creation == Creation::Whole && f.Replacement.Replacing,
-            &opened.Regular);
+  StartMode(f, mode, handle, &opened.Regular);
   f.Identity = opened.Identity;
   f.Ownership = opened.Ownership;
   if (mode != TextMode::Output ||
