@@ -2,6 +2,8 @@
 // rectangle is its cells row by row from the top-left, two bytes each,
 // character then attribute, whichever way it was saved, so a buffer saved
 // one way can be put back the other.
+#include <cstring>
+
 #include "platform/io/console.h"
 #include "platform/pc/video_adapter.h"
 #include "vevede/vevede.h"
@@ -15,6 +17,17 @@ bool DirectWay() { return Console.DirectVideo && !Console.RetraceWait; }
 
 std::uint16_t CellOffset(int x, int y) {
   return static_cast<std::uint16_t>(((y - 1) * WindowManager.ScreenWidth + (x - 1)) * 2);
+}
+
+// The cells of row y from x1 to x2 in video memory, where they lie there
+// side by side as the cell offsets count them; null where an offset wraps
+// round or a cell lies outside the memory (those are taken one by one).
+std::uint8_t* DirectRow(std::uint16_t segment, int x1, int x2, int y) {
+  std::uint16_t first = CellOffset(x1, y), last = CellOffset(x2, y);
+  if (last < first || std::uint32_t(last - first) != std::uint32_t(x2 - x1) * 2) return nullptr;
+  long index = long(segment) * 16 + first - 0xB0000L;
+  if (index < 0) return nullptr;
+  return VideoBytes(std::uint32_t(index), std::uint32_t(x2 - x1 + 1) * 2);
 }
 
 void SetBiosCursor(std::uint8_t page, std::uint8_t row, std::uint8_t column) {
@@ -61,12 +74,21 @@ std::uint16_t SaveBufferSize(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, 
 void SaveScreenRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
                     std::uint8_t* buffer) {
   if (DirectWay()) {
+    if (x2 < x1) return;
     std::uint16_t segment = VideoSegment();
-    EachCell(x1, y1, x2, y2, [&](int x, int y) {
-      std::uint16_t cell = ReadVideoWord(segment, CellOffset(x, y));
-      *buffer++ = static_cast<std::uint8_t>(cell & 0xFF);
-      *buffer++ = static_cast<std::uint8_t>(cell >> 8);
-    });
+    std::size_t rowBytes = std::size_t(x2 - x1 + 1) * 2;
+    for (int y = y1; y <= y2; ++y) {
+      if (const std::uint8_t* cells = DirectRow(segment, x1, x2, y)) {
+        std::memcpy(buffer, cells, rowBytes);
+        buffer += rowBytes;
+        continue;
+      }
+      EachCell(x1, y, x2, y, [&](int x, int yy) {
+        std::uint16_t cell = ReadVideoWord(segment, CellOffset(x, yy));
+        *buffer++ = static_cast<std::uint8_t>(cell & 0xFF);
+        *buffer++ = static_cast<std::uint8_t>(cell >> 8);
+      });
+    }
     return;
   }
   EachCellThroughBios(x1, y1, x2, y2, [&](std::uint8_t page) {
@@ -82,12 +104,21 @@ void SaveScreenRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint
 void RestoreScreenRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
                        const std::uint8_t* buffer) {
   if (DirectWay()) {
+    if (x2 < x1) return;
     std::uint16_t segment = VideoSegment();
-    EachCell(x1, y1, x2, y2, [&](int x, int y) {
-      WriteVideoWord(segment, CellOffset(x, y),
-                     static_cast<std::uint16_t>(buffer[0] | buffer[1] << 8));
-      buffer += 2;
-    });
+    std::size_t rowBytes = std::size_t(x2 - x1 + 1) * 2;
+    for (int y = y1; y <= y2; ++y) {
+      if (std::uint8_t* cells = DirectRow(segment, x1, x2, y)) {
+        std::memcpy(cells, buffer, rowBytes);
+        buffer += rowBytes;
+        continue;
+      }
+      EachCell(x1, y, x2, y, [&](int x, int yy) {
+        WriteVideoWord(segment, CellOffset(x, yy),
+                       static_cast<std::uint16_t>(buffer[0] | buffer[1] << 8));
+        buffer += 2;
+      });
+    }
     return;
   }
   EachCellThroughBios(x1, y1, x2, y2, [&](std::uint8_t page) {

@@ -1,7 +1,13 @@
 // Code page 437 glyphs as UTF-8 and as ASCII stand-ins.
 #include "platform/host/cp437.h"
 
-static const char* const Utf8Glyphs[256] = {
+#include <cstring>
+
+// Each glyph's UTF-8 (at most three bytes) padded with NULs to four, so
+// that a glyph is copied in one move and the table holds no pointers for
+// the loader to relocate.
+// clang-format off
+static const char Utf8Glyphs[256][4] = {
     " ", "\xE2\x98\xBA", "\xE2\x98\xBB", "\xE2\x99\xA5", "\xE2\x99\xA6", "\xE2\x99\xA3", "\xE2\x99\xA0", "\xE2\x80\xA2",  // 00   ☺ ☻ ♥ ♦ ♣ ♠ •
     "\xE2\x97\x98", "\xE2\x97\x8B", "\xE2\x97\x99", "\xE2\x99\x82", "\xE2\x99\x80", "\xE2\x99\xAA", "\xE2\x99\xAB", "\xE2\x98\xBC",  // 08 ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼
     "\xE2\x96\xBA", "\xE2\x97\x84", "\xE2\x86\x95", "\xE2\x80\xBC", "\xC2\xB6", "\xC2\xA7", "\xE2\x96\xAC", "\xE2\x86\xA8",  // 10 ► ◄ ↕ ‼ ¶ § ▬ ↨
@@ -35,6 +41,7 @@ static const char* const Utf8Glyphs[256] = {
     "\xE2\x89\xA1", "\xC2\xB1", "\xE2\x89\xA5", "\xE2\x89\xA4", "\xE2\x8C\xA0", "\xE2\x8C\xA1", "\xC3\xB7", "\xE2\x89\x88",  // F0 ≡ ± ≥ ≤ ⌠ ⌡ ÷ ≈
     "\xC2\xB0", "\xE2\x88\x99", "\xC2\xB7", "\xE2\x88\x9A", "\xE2\x81\xBF", "\xC2\xB2", "\xE2\x96\xA0", "\xC2\xA0",  // F8 ° ∙ · √ ⁿ ² ■ .
 };
+// clang-format on
 
 // One stand-in per byte, 32 to a line.
 static const char AsciiStandIns[] =
@@ -48,5 +55,12 @@ static const char AsciiStandIns[] =
     "asGpSsutFOOd8fen=+><||/~o..vn2# ";
 
 const char* Cp437ToUtf8(std::uint8_t byte) { return Utf8Glyphs[byte]; }
+
+char* PutUtf8Glyph(char* out, std::uint8_t byte) {
+  const char* glyph = Utf8Glyphs[byte];
+  std::memcpy(out, glyph, 4);
+  auto lead = static_cast<unsigned char>(glyph[0]);
+  return out + (lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3);
+}
 
 char Cp437ToAscii(std::uint8_t byte) { return AsciiStandIns[byte]; }

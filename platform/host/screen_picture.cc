@@ -7,26 +7,34 @@
 std::string ScreenDumpText() {
   std::uint8_t page = Adapter.ActivePage & 7;
   std::string text;
-  std::string pending;  // rows of blanks wait until a row with text follows
+  int pending = 0;  // rows of blanks wait until a row with text follows
   std::uint8_t characters[256];
+  char line[256 * 4 + 1];
   for (int row = 0; row < Adapter.Rows; ++row) {
     // The row's characters; a cell outside video memory reads as a blank.
-    const std::uint8_t* whole = RowCells(page, std::uint8_t(row), 0, std::uint8_t(Adapter.Columns - 1));
-    int end = 0;  // one past the row's last visible character
-    for (int column = 0; column < Adapter.Columns; ++column) {
-      const std::uint8_t* cell =
-          whole ? whole + 2 * column : CellPointer(page, std::uint8_t(column), std::uint8_t(row));
-      characters[column] = cell ? cell[0] : 0x20;
-      if (!IsBlankGlyph(characters[column])) end = column + 1;
+    int columns = Adapter.Columns;
+    const std::uint8_t* cells = RowCells(page, std::uint8_t(row), 0, std::uint8_t(columns - 1));
+    int step = 2;
+    if (!cells) {
+      for (int column = 0; column < columns; ++column) {
+        const std::uint8_t* cell = CellPointer(page, std::uint8_t(column), std::uint8_t(row));
+        characters[column] = cell ? cell[0] : 0x20;
+      }
+      cells = characters;
+      step = 1;
     }
+    int end = columns;  // one past the row's last visible character
+    while (end > 0 && IsBlankGlyph(cells[step * (end - 1)])) --end;
     if (end == 0) {
-      pending += '\n';
+      ++pending;
       continue;
     }
-    text += pending;
-    pending.clear();
-    for (int column = 0; column < end; ++column) text += Cp437ToUtf8(characters[column]);
-    text += '\n';
+    text.append(std::size_t(pending), '\n');
+    pending = 0;
+    char* at = line;
+    for (int column = 0; column < end; ++column) at = PutUtf8Glyph(at, cells[step * column]);
+    *at++ = '\n';
+    text.append(line, std::size_t(at - line));
   }
   return text;
 }

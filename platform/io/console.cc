@@ -75,16 +75,14 @@ void GetConsoleWindow(int& x1, int& y1, int& x2, int& y2) {
 }
 
 static void FillWindowRows(int fromRow, int toRow, std::uint8_t attribute) {
+  int left = Console.WindowLeft, right = Console.WindowRight;
   for (int row = fromRow; row <= toRow; ++row) {
-    if (std::uint8_t* cells = RowCells(0, std::uint8_t(row), std::uint8_t(Console.WindowLeft),
-                                       std::uint8_t(Console.WindowRight))) {
-      for (int i = 0; i <= Console.WindowRight - Console.WindowLeft; ++i) {
-        cells[2 * i] = 0x20;
-        cells[2 * i + 1] = attribute;
-      }
+    if (std::uint8_t* cells =
+            RowCells(0, std::uint8_t(row), std::uint8_t(left), std::uint8_t(right))) {
+      FillCells(cells, std::uint32_t(right - left + 1), 0x20, attribute);
       continue;
     }
-    for (int column = Console.WindowLeft; column <= Console.WindowRight; ++column)
+    for (int column = left; column <= right; ++column)
       if (std::uint8_t* cell = CellPointer(0, std::uint8_t(column), std::uint8_t(row))) {
         cell[0] = 0x20;
         cell[1] = attribute;
@@ -144,20 +142,50 @@ static void PutCell(int column, int row, std::uint8_t character) {
   VideoInterrupt(r);
 }
 
+// The characters from the start of `text` that go on the row from `column`:
+// up to a CR or LF or the window's right edge, at least one. Put straight
+// into the row's cells where they lie whole in video memory, else one by
+// one. Gives how many were put.
+static std::size_t PutRowPart(int column, int row, std::string_view text) {
+  std::size_t room =
+      column <= Console.WindowRight ? std::size_t(Console.WindowRight - column + 1) : 1;
+  std::size_t n = 0;
+  while (n < text.size() && n < room && text[n] != '\r' && text[n] != '\n') ++n;
+  bool direct = Console.DirectVideo && column + int(n) - 1 <= 255;
+  std::uint8_t* cells = direct ? RowCells(0, std::uint8_t(row), std::uint8_t(column),
+                                          std::uint8_t(column + int(n) - 1))
+                               : nullptr;
+  if (!cells) {
+    for (std::size_t i = 0; i < n; ++i) PutCell(column + int(i), row, std::uint8_t(text[i]));
+    return n;
+  }
+  std::uint8_t attribute = Console.TextAttribute;
+  for (std::size_t i = 0; i < n; ++i) {
+    cells[2 * i] = std::uint8_t(text[i]);
+    cells[2 * i + 1] = attribute;
+  }
+  return n;
+}
+
 // ConsoleWrite without the break check (for the break's own "^C").
 static void ConsoleWriteUnchecked(std::string_view text) {
   int column = Adapter.CursorColumn[0];
   int row = Adapter.CursorRow[0];
   AdapterBatch batch;  // drawn once, as a whole
-  for (unsigned char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
     bool nextRow = false;
     if (c == '\r') {
       column = Console.WindowLeft;
+      ++i;
     } else if (c == '\n') {
       nextRow = true;
+      ++i;
     } else {
-      PutCell(column, row, c);
-      if (++column > Console.WindowRight) {
+      std::size_t put = PutRowPart(column, row, text.substr(i));
+      i += put;
+      column += int(put);
+      if (column > Console.WindowRight) {
         column = Console.WindowLeft;
         nextRow = true;
       }

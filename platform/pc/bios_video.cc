@@ -1,6 +1,7 @@
 // The BIOS video service on the emulated adapter.
 #include "platform/pc/bios_video.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/pc/video_adapter.h"
@@ -76,12 +77,25 @@ static void WriteCells(std::uint8_t page, std::uint8_t character, std::uint8_t a
                        std::uint16_t count) {
   int column = Adapter.CursorColumn[page];
   int row = Adapter.CursorRow[page];
-  for (std::uint16_t i = 0; i < count && row < Adapter.Rows; ++i) {
-    if (std::uint8_t* cell = CellPointer(page, std::uint8_t(column), std::uint8_t(row))) {
-      cell[0] = character;
-      cell[1] = attribute;
+  // A row's part at a time; a cursor past the row's end puts nothing there
+  // and goes on at the next row.
+  while (count > 0 && row < Adapter.Rows) {
+    int run = column < Adapter.Columns ? std::min(int(count), Adapter.Columns - column) : 1;
+    std::uint8_t* cells = column < Adapter.Columns
+                              ? RowCells(page, std::uint8_t(row), std::uint8_t(column),
+                                         std::uint8_t(column + run - 1))
+                              : nullptr;
+    if (cells) {
+      FillCells(cells, std::uint32_t(run), character, attribute);
+    } else {
+      for (int i = 0; i < run; ++i)
+        if (std::uint8_t* cell = CellPointer(page, std::uint8_t(column + i), std::uint8_t(row))) {
+          cell[0] = character;
+          cell[1] = attribute;
+        }
     }
-    if (++column >= Adapter.Columns) {
+    count = std::uint16_t(count - run);
+    if ((column += run) >= Adapter.Columns) {
       column = 0;
       ++row;
     }

@@ -1,6 +1,7 @@
 // The emulated display adapter's state and its video memory.
 #include "platform/pc/video_adapter.h"
 
+#include <bit>
 #include <cstring>
 
 VideoAdapter Adapter;
@@ -29,6 +30,20 @@ void FillVideoMemory(std::uint8_t character, std::uint8_t attribute) {
   Adapter.FilledPages = 0;
 }
 
+void FillCells(std::uint8_t* cells, std::uint32_t count, std::uint8_t character,
+               std::uint8_t attribute) {
+  // The cell as memory holds it, character first, stored whole, so that the
+  // loop becomes a few wide stores.
+  std::uint16_t cell = std::endian::native == std::endian::little
+                           ? std::uint16_t(character | attribute << 8)
+                           : std::uint16_t(attribute | character << 8);
+  std::uint16_t eight[8];
+  for (std::uint16_t& c : eight) c = cell;
+  std::uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) std::memcpy(cells + 2 * i, eight, sizeof eight);
+  for (; i < count; ++i) std::memcpy(cells + 2 * i, &cell, 2);
+}
+
 constexpr std::uint32_t VideoPageShift = 12;  // 4 KiB: the system's page
 
 // The pages of the bytes from index to last, each filled as the last fill
@@ -37,11 +52,8 @@ static void FillPagesOf(std::uint32_t index, std::uint32_t last) {
   for (std::uint32_t page = index >> VideoPageShift; page <= last >> VideoPageShift; ++page) {
     std::uint16_t bit = std::uint16_t(1u << page);
     if (Adapter.FilledPages & bit) continue;
-    std::uint8_t* bytes = Adapter.Memory + (page << VideoPageShift);
-    for (std::uint32_t i = 0; i < (1u << VideoPageShift); i += 2) {
-      bytes[i] = Adapter.FillCharacter;
-      bytes[i + 1] = Adapter.FillAttribute;
-    }
+    FillCells(Adapter.Memory + (page << VideoPageShift), (1u << VideoPageShift) / 2,
+              Adapter.FillCharacter, Adapter.FillAttribute);
     Adapter.FilledPages |= bit;
   }
 }

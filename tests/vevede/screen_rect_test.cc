@@ -83,6 +83,28 @@ TEST_F(ScreenRect, DirectOnlyWhenWritingDirectlyWithoutRetraceWait) {
   }
 }
 
+// On a screen larger than video memory, the direct way reads the cells
+// past its end as 0xFF and puts nothing there, in a row across the end too.
+TEST_F(ScreenRect, RowsPastVideoMemory) {
+  Start(AdapterKind::Vga, true, 3, 200, 100);
+  UseWay(true);
+  // 32 KiB from B800:0000 hold 81 rows of 200 cells and 184 cells of row 82.
+  std::vector<std::uint8_t> saved(SaveBufferSize(180, 81, 190, 83), 0);
+  SaveScreenRect(180, 81, 190, 83, saved.data());
+  std::vector<std::uint8_t> expected;
+  for (int y = 81; y <= 83; ++y)
+    for (int x = 180; x <= 190; ++x) {
+      bool inside = y < 82 || (y == 82 && x <= 184);
+      expected.push_back(inside ? 0x20 : 0xFF);
+      expected.push_back(inside ? 0x07 : 0xFF);
+    }
+  EXPECT_EQ(saved, expected);
+  std::vector<std::uint8_t> cells(saved.size(), 'x');
+  RestoreScreenRect(180, 81, 190, 83, cells.data());
+  EXPECT_EQ(CellAt(190, 81).Char, 'x');
+  EXPECT_EQ(CellAt(184, 82).Char, 'x');
+}
+
 TEST_F(ScreenRect, EmptyRectangleDoesNothing) {
   Start();
   FillPattern();

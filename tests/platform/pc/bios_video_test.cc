@@ -120,6 +120,14 @@ TEST(BiosVideo, WriteAndReadCellsAtTheCursor) {
   Call(0x0942, 0x0070, 5);
   EXPECT_EQ(PageCharAt(0, 79, 24), 'B');
   EXPECT_EQ(PageCharAt(1, 0, 0), 0x20);
+  // A cursor past the row's end puts its first cell nowhere and goes on at
+  // the next row's start.
+  Call(0x0200, 0x0000, 0, 0x0555);  // row 5, column 85
+  Call(0x0943, 0x0070, 3);
+  EXPECT_EQ(PageCharAt(0, 0, 6), 'C');
+  EXPECT_EQ(PageCharAt(0, 1, 6), 'C');
+  EXPECT_EQ(PageCharAt(0, 2, 6), 0x20);
+  EXPECT_EQ(PageCharAt(0, 79, 5), 0x20);
 }
 
 TEST(BiosVideo, TeletypeOutput) {
