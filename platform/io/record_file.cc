@@ -14,7 +14,11 @@ std::uint8_t RecordOpenMode = 0x42;
 
 void SetRecordOpenMode(std::uint8_t mode) { RecordOpenMode = mode; }
 
-void ResetRecordFiles() { RecordOpenMode = 0x42; }
+void ResetRecordFiles() {
+  RecordOpenMode = 0x42;
+  ReadAhead.Lent = TextBuffer{};
+  ReadAhead.Bytes = ReadAhead.Own;
+}
 
 RecordWindow ReadAhead;
 
@@ -126,6 +130,9 @@ void ResetRecordFile(RecordFile& f, std::uint32_t recordSize) {
   f.WindowTicket = ++ReadAhead.Ticket;
   ReadAhead.Start = ReadAhead.Filled = ReadAhead.Span = 0;
   ReadAhead.Stop = Failure{};
+  ReleaseTextBuffer(ReadAhead.Lent);
+  ReadAhead.Lent = TakeTextBuffer();
+  ReadAhead.Bytes = ReadAhead.Lent.Slot ? ReadAhead.Lent.Slot->Bytes : ReadAhead.Own;
 }
 
 std::int64_t RecordFileSize(RecordFile& f) {
@@ -174,6 +181,10 @@ void CloseRecordFile(RecordFile& f) {
   int handle = f.Handle;
   f.Open = false;
   f.Handle = -1;
-  if (f.WindowTicket == ReadAhead.Ticket) ++ReadAhead.Ticket;  // nobody's
+  if (f.WindowTicket == ReadAhead.Ticket) {
+    ++ReadAhead.Ticket;  // nobody's
+    ReleaseTextBuffer(ReadAhead.Lent);
+    ReadAhead.Bytes = ReadAhead.Own;
+  }
   SetFileFailure(DosClose(handle));
 }

@@ -18,13 +18,15 @@
 #include "platform/base/runtime.h"
 #include "platform/base/short_string.h"
 #include "platform/base/signal_notes.h"
+#include "platform/io/text_buffer.h"
 
 // The open-mode byte used by ResetRecordFile: access bits 0-2, sharing bits 4-6.
 extern std::uint8_t RecordOpenMode;
 void SetRecordOpenMode(std::uint8_t mode);
 // The open mode of a program's start (0x42: read/write, deny none). The
 // read-ahead window stays: its ticket only counts on, so that no file's old
-// window is taken for a new one's.
+// window is taken for a new one's; the buffer lent to it goes back with the
+// pool's.
 void ResetRecordFiles();
 
 inline constexpr int RecordWindowBytes = 64 * 1024;
@@ -55,8 +57,14 @@ struct RecordWindow {
   std::int64_t Filled = 0;
   std::int64_t Span = 0;
   Failure Stop;
-  alignas(4096) unsigned char Bytes[RecordWindowBytes];  // page-aligned, for the system's copies
+  // The window's bytes: a large text buffer lent while a file holds the
+  // window, so that the pages its reads brought in serve the text files
+  // written after it; its own when the pool has none free.
+  unsigned char* Bytes = Own;
+  TextBuffer Lent;
+  alignas(4096) unsigned char Own[RecordWindowBytes];  // page-aligned, for the system's copies
 };
+static_assert(RecordWindowBytes <= LargeTextBuffer);
 
 extern RecordWindow ReadAhead;
 
