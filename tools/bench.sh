@@ -195,5 +195,5 @@ floor_max=$(awk -F'|' 'NR == 1 || $7 > m { m = $7 } END { print m }' "$table")
 peak_max=$(awk -F'|' -v p="$large_peak" -v q="$allnew_peak" -v s="$startup_peak" \
   'BEGIN { m = p; if (q > m) m = q; if (s > m) m = s } { if ($8 > m) m = $8 } END { print m }' "$table")
 verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit ? "met" : "NOT met") }'; }
-echo "targets: every run within 1.25 x the floor: at most $floor_max ($(verdict "$floor_max" 1.25));" \
+echo "targets: every run within 1.10 x the floor: at most $floor_max ($(verdict "$floor_max" 1.10));" \
   "peak memory under 4 MB: $(mb "$peak_max") ($(verdict "$peak_max" 4095))"
