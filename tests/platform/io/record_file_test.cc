@@ -236,6 +236,39 @@ TEST_F(RecordFileTest, TwoFilesOpenAtOnce) {
   CloseRecordFile(f_);
 }
 
+// The window reads into a large text buffer while a file holds it, or into
+// its own bytes when the pool has none free; the close gives the buffer back.
+TEST_F(RecordFileTest, TheWindowBorrowsALargeTextBuffer) {
+  WriteFile("ONE.DAT", NumberedRecords(200));
+  for (int taken : {0, LargeTextBuffers}) {
+    SCOPED_TRACE(std::to_string(taken) + " buffers taken before");
+    ResetTextBuffers();
+    TextBuffer held[LargeTextBuffers];
+    for (int i = 0; i < taken; ++i) held[i] = TakeTextBuffer();
+    AssignRecordFile(f_, "ONE.DAT");
+    ResetRecordFile(f_, Size);
+    ASSERT_EQ(RecordFileSize(f_), 200);
+    EXPECT_EQ(ReadAhead.Lent.Slot != nullptr, taken == 0);
+    char record[Size];
+    for (int n : {1, 88, 89, 150, 199}) {
+      EXPECT_EQ(ReadRecordAt(f_, n, record), 0);
+      EXPECT_EQ(NumberIn(record), std::to_string(n));
+    }
+    TextBuffer during = TakeTextBuffer();  // a text file opened while the window is held
+    EXPECT_EQ(during.Slot != nullptr, taken == 0);
+    if (during.Slot) {
+      EXPECT_NE(during.Slot->Bytes, ReadAhead.Bytes);
+    }
+    ReleaseTextBuffer(during);
+    CloseRecordFile(f_);
+    for (TextBuffer& b : held) ReleaseTextBuffer(b);
+    // Every buffer is free again.
+    for (TextBuffer& b : held) EXPECT_NE((b = TakeTextBuffer()).Slot, nullptr);
+    for (TextBuffer& b : held) ReleaseTextBuffer(b);
+  }
+  EXPECT_EQ(Runtime.FileResult.Code, 0);
+}
+
 TEST_F(RecordFileTest, TheOpenModeIsHonoured) {
   WriteFile("USERS.DAT", Records(2));
   SetRecordOpenMode(0x40);  // read only, deny none
