@@ -47,6 +47,19 @@ void EachCell(int x1, int y1, int x2, int y2, Visit visit) {
     for (int x = x1; x <= x2; ++x) visit(x, y);
 }
 
+// The direct walk of a rectangle, in the order of a save buffer: a row whose
+// cells lie side by side in video memory is visited whole (its cells and
+// their bytes), any other row cell by cell.
+template <typename Row, typename Visit>
+void EachDirectRow(std::uint16_t segment, int x1, int y1, int x2, int y2, Row row, Visit visit) {
+  for (int y = y1; y <= y2; ++y) {
+    if (std::uint8_t* cells = DirectRow(segment, x1, x2, y))
+      row(cells, std::size_t(x2 - x1 + 1) * 2);
+    else
+      EachCell(x1, y, x2, y, visit);
+  }
+}
+
 // The same walk through the BIOS: the cursor of the active page is put on
 // each cell in turn and back where it was at the end.
 template <typename Visit>
@@ -74,21 +87,18 @@ std::uint16_t SaveBufferSize(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, 
 void SaveScreenRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
                     std::uint8_t* buffer) {
   if (DirectWay()) {
-    if (x2 < x1) return;
     std::uint16_t segment = VideoSegment();
-    std::size_t rowBytes = std::size_t(x2 - x1 + 1) * 2;
-    for (int y = y1; y <= y2; ++y) {
-      if (const std::uint8_t* cells = DirectRow(segment, x1, x2, y)) {
-        std::memcpy(buffer, cells, rowBytes);
-        buffer += rowBytes;
-        continue;
-      }
-      EachCell(x1, y, x2, y, [&](int x, int yy) {
-        std::uint16_t cell = ReadVideoWord(segment, CellOffset(x, yy));
-        *buffer++ = static_cast<std::uint8_t>(cell & 0xFF);
-        *buffer++ = static_cast<std::uint8_t>(cell >> 8);
-      });
-    }
+    EachDirectRow(
+        segment, x1, y1, x2, y2,
+        [&](const std::uint8_t* cells, std::size_t bytes) {
+          std::memcpy(buffer, cells, bytes);
+          buffer += bytes;
+        },
+        [&](int x, int y) {
+          std::uint16_t cell = ReadVideoWord(segment, CellOffset(x, y));
+          *buffer++ = static_cast<std::uint8_t>(cell & 0xFF);
+          *buffer++ = static_cast<std::uint8_t>(cell >> 8);
+        });
     return;
   }
   EachCellThroughBios(x1, y1, x2, y2, [&](std::uint8_t page) {
@@ -104,21 +114,18 @@ void SaveScreenRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint
 void RestoreScreenRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
                        const std::uint8_t* buffer) {
   if (DirectWay()) {
-    if (x2 < x1) return;
     std::uint16_t segment = VideoSegment();
-    std::size_t rowBytes = std::size_t(x2 - x1 + 1) * 2;
-    for (int y = y1; y <= y2; ++y) {
-      if (std::uint8_t* cells = DirectRow(segment, x1, x2, y)) {
-        std::memcpy(cells, buffer, rowBytes);
-        buffer += rowBytes;
-        continue;
-      }
-      EachCell(x1, y, x2, y, [&](int x, int yy) {
-        WriteVideoWord(segment, CellOffset(x, yy),
-                       static_cast<std::uint16_t>(buffer[0] | buffer[1] << 8));
-        buffer += 2;
-      });
-    }
+    EachDirectRow(
+        segment, x1, y1, x2, y2,
+        [&](std::uint8_t* cells, std::size_t bytes) {
+          std::memcpy(cells, buffer, bytes);
+          buffer += bytes;
+        },
+        [&](int x, int y) {
+          WriteVideoWord(segment, CellOffset(x, y),
+                         static_cast<std::uint16_t>(buffer[0] | buffer[1] << 8));
+          buffer += 2;
+        });
     return;
   }
   EachCellThroughBios(x1, y1, x2, y2, [&](std::uint8_t page) {

@@ -75,19 +75,9 @@ void GetConsoleWindow(int& x1, int& y1, int& x2, int& y2) {
 }
 
 static void FillWindowRows(int fromRow, int toRow, std::uint8_t attribute) {
-  int left = Console.WindowLeft, right = Console.WindowRight;
-  for (int row = fromRow; row <= toRow; ++row) {
-    if (std::uint8_t* cells =
-            RowCells(0, std::uint8_t(row), std::uint8_t(left), std::uint8_t(right))) {
-      FillCells(cells, std::uint32_t(right - left + 1), 0x20, attribute);
-      continue;
-    }
-    for (int column = left; column <= right; ++column)
-      if (std::uint8_t* cell = CellPointer(0, std::uint8_t(column), std::uint8_t(row))) {
-        cell[0] = 0x20;
-        cell[1] = attribute;
-      }
-  }
+  for (int row = fromRow; row <= toRow; ++row)
+    FillRow(0, std::uint8_t(row), std::uint8_t(Console.WindowLeft),
+            std::uint8_t(Console.WindowRight), 0x20, attribute);
 }
 
 void ClearConsoleWindow() {

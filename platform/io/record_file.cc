@@ -17,7 +17,6 @@ void SetRecordOpenMode(std::uint8_t mode) { RecordOpenMode = mode; }
 void ResetRecordFiles() {
   RecordOpenMode = 0x42;
   ReadAhead.Lent = TextBuffer{};
-  ReadAhead.Bytes = ReadAhead.Own;
 }
 
 RecordWindow ReadAhead;
@@ -44,8 +43,8 @@ void FillWindow(RecordFile& f, std::int64_t position) {
   while (ReadAhead.Filled < span) {
     std::size_t got = 0;
     Failure failure =
-        DosReadAt(f.Handle, ReadAhead.Bytes + ReadAhead.Filled,
-                  std::size_t(span - ReadAhead.Filled), position + ReadAhead.Filled, got);
+        DosReadAt(f.Handle, WindowBytes() + ReadAhead.Filled, std::size_t(span - ReadAhead.Filled),
+                  position + ReadAhead.Filled, got);
     if (failure || got == 0) {
       ReadAhead.Stop =
           failure ? failure : CodeFailure(RecordTooShort);
@@ -75,7 +74,7 @@ const unsigned char* FromWindow(RecordFile& f) {
     }
   }
   PassWindowRecord(f, at);
-  return ReadAhead.Bytes + (at - ReadAhead.Start);
+  return WindowBytes() + (at - ReadAhead.Start);
 }
 
 // One record read from the handle's position, as the file holds it now.
@@ -132,7 +131,6 @@ void ResetRecordFile(RecordFile& f, std::uint32_t recordSize) {
   ReadAhead.Stop = Failure{};
   ReleaseTextBuffer(ReadAhead.Lent);
   ReadAhead.Lent = TakeTextBuffer();
-  ReadAhead.Bytes = ReadAhead.Lent.Slot ? ReadAhead.Lent.Slot->Bytes : ReadAhead.Own;
 }
 
 std::int64_t RecordFileSize(RecordFile& f) {
@@ -184,7 +182,6 @@ void CloseRecordFile(RecordFile& f) {
   if (f.WindowTicket == ReadAhead.Ticket) {
     ++ReadAhead.Ticket;  // nobody's
     ReleaseTextBuffer(ReadAhead.Lent);
-    ReadAhead.Bytes = ReadAhead.Own;
   }
   SetFileFailure(DosClose(handle));
 }

@@ -57,16 +57,19 @@ struct RecordWindow {
   std::int64_t Filled = 0;
   std::int64_t Span = 0;
   Failure Stop;
-  // The window's bytes: a large text buffer lent while a file holds the
+  // The window's bytes are a large text buffer lent while a file holds the
   // window, so that the pages its reads brought in serve the text files
-  // written after it; its own when the pool has none free.
-  unsigned char* Bytes = Own;
+  // written after it; its own when the pool has none free (WindowBytes).
   TextBuffer Lent;
   alignas(4096) unsigned char Own[RecordWindowBytes];  // page-aligned, for the system's copies
 };
 static_assert(RecordWindowBytes <= LargeTextBuffer);
 
 extern RecordWindow ReadAhead;
+
+inline unsigned char* WindowBytes() {
+  return ReadAhead.Lent.Slot ? ReadAhead.Lent.Slot->Bytes : ReadAhead.Own;
+}
 
 void AssignRecordFile(RecordFile& f, std::string_view name);
 void ResetRecordFile(RecordFile& f, std::uint32_t recordSize);
@@ -108,7 +111,7 @@ inline const unsigned char* ReadRecordBytes(RecordFile& f, void* buffer) {
       at + f.RecordSize <= ReadAhead.Filled) {
     CheckTermination();
     PassWindowRecord(f, f.Position);
-    return ReadAhead.Bytes + at;
+    return WindowBytes() + at;
   }
   return ReadRecordByCall(f, buffer);
 }
@@ -127,7 +130,7 @@ inline const unsigned char* RecordsInWindow(const RecordFile& f, std::int64_t re
   count = (ReadAhead.Filled - at) / f.RecordSize;
   if (count > f.WindowRecords - recordNumber) count = f.WindowRecords - recordNumber;
   if (count > wanted) count = wanted;
-  return ReadAhead.Bytes + at;
+  return WindowBytes() + at;
 }
 // The same read, always into buffer.
 void ReadRecord(RecordFile& f, void* buffer);

@@ -33,12 +33,8 @@ static void ScrollPageUp(std::uint8_t page, std::uint8_t attribute) {
     std::uint8_t* from = RowCells(page, std::uint8_t(row), 0, last);
     if (to && from) std::memmove(to, from, std::size_t(Adapter.Columns) * 2);
   }
-  for (int column = 0; column < Adapter.Columns; ++column) {
-    if (std::uint8_t* cell = CellPointer(page, std::uint8_t(column), std::uint8_t(Adapter.Rows - 1))) {
-      cell[0] = 0x20;
-      cell[1] = attribute;
-    }
-  }
+  FillRow(page, std::uint8_t(Adapter.Rows - 1), 0, std::uint8_t(Adapter.Columns - 1), 0x20,
+          attribute);
 }
 
 static void Teletype(std::uint8_t character) {
@@ -81,19 +77,9 @@ static void WriteCells(std::uint8_t page, std::uint8_t character, std::uint8_t a
   // and goes on at the next row.
   while (count > 0 && row < Adapter.Rows) {
     int run = column < Adapter.Columns ? std::min(int(count), Adapter.Columns - column) : 1;
-    std::uint8_t* cells = column < Adapter.Columns
-                              ? RowCells(page, std::uint8_t(row), std::uint8_t(column),
-                                         std::uint8_t(column + run - 1))
-                              : nullptr;
-    if (cells) {
-      FillCells(cells, std::uint32_t(run), character, attribute);
-    } else {
-      for (int i = 0; i < run; ++i)
-        if (std::uint8_t* cell = CellPointer(page, std::uint8_t(column + i), std::uint8_t(row))) {
-          cell[0] = character;
-          cell[1] = attribute;
-        }
-    }
+    if (column < Adapter.Columns)
+      FillRow(page, std::uint8_t(row), std::uint8_t(column), std::uint8_t(column + run - 1),
+              character, attribute);
     count = std::uint16_t(count - run);
     if ((column += run) >= Adapter.Columns) {
       column = 0;

@@ -30,8 +30,9 @@ void FillVideoMemory(std::uint8_t character, std::uint8_t attribute) {
   Adapter.FilledPages = 0;
 }
 
-void FillCells(std::uint8_t* cells, std::uint32_t count, std::uint8_t character,
-               std::uint8_t attribute) {
+// `count` cells of one character and attribute side by side from `cells`.
+static void FillCells(std::uint8_t* cells, std::uint32_t count, std::uint8_t character,
+                      std::uint8_t attribute) {
   // The cell as memory holds it, character first, stored whole, so that the
   // loop becomes a few wide stores.
   std::uint16_t cell = std::endian::native == std::endian::little
@@ -134,6 +135,18 @@ std::uint8_t* CellPointer(std::uint8_t page, std::uint8_t column, std::uint8_t r
 std::uint8_t* RowCells(std::uint8_t page, std::uint8_t row, std::uint8_t first, std::uint8_t last) {
   std::uint8_t* cells = CellPointer(page, first, row);
   return cells && CellPointer(page, last, row) ? cells : nullptr;
+}
+
+void FillRow(std::uint8_t page, std::uint8_t row, std::uint8_t first, std::uint8_t last,
+             std::uint8_t character, std::uint8_t attribute) {
+  if (last < first) return;
+  if (std::uint8_t* cells = RowCells(page, row, first, last))
+    return FillCells(cells, std::uint32_t(last - first + 1), character, attribute);
+  for (int column = first; column <= last; ++column)
+    if (std::uint8_t* cell = CellPointer(page, std::uint8_t(column), row)) {
+      cell[0] = character;
+      cell[1] = attribute;
+    }
 }
 
 void SetAdapterChangeHook(void (*hook)()) { Adapter.ChangeHook = hook; }

@@ -66,9 +66,11 @@ std::uint8_t* CellPointer(std::uint8_t page, std::uint8_t column, std::uint8_t r
 // The cells of a row from column `first` to `last`, side by side in video
 // memory; null when any of them lies outside the screen or the memory.
 std::uint8_t* RowCells(std::uint8_t page, std::uint8_t row, std::uint8_t first, std::uint8_t last);
-// Puts `count` cells of one character and attribute side by side from `cells`.
-void FillCells(std::uint8_t* cells, std::uint32_t count, std::uint8_t character,
-               std::uint8_t attribute);
+// Puts one character and attribute in the cells of a row from column
+// `first` to `last`: all at once where they lie whole in video memory, else
+// each one that lies there.
+void FillRow(std::uint8_t page, std::uint8_t row, std::uint8_t first, std::uint8_t last,
+             std::uint8_t character, std::uint8_t attribute);
 // Fills all of video memory with one character and attribute.
 void FillVideoMemory(std::uint8_t character, std::uint8_t attribute);
 // Video memory's bytes from `index` (of Memory), `length` of them, made

@@ -257,7 +257,7 @@ TEST_F(RecordFileTest, TheWindowBorrowsALargeTextBuffer) {
     TextBuffer during = TakeTextBuffer();  // a text file opened while the window is held
     EXPECT_EQ(during.Slot != nullptr, taken == 0);
     if (during.Slot) {
-      EXPECT_NE(during.Slot->Bytes, ReadAhead.Bytes);
+      EXPECT_NE(during.Slot->Bytes, WindowBytes());
     }
     ReleaseTextBuffer(during);
     CloseRecordFile(f_);
